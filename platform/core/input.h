@@ -1,0 +1,19 @@
+// How hosts and other threads hand work to the window system. Implemented by platform/user.
+#pragma once
+
+#include <functional>
+
+#include "win/types.h"
+
+namespace gyrola::device::input {
+
+/// The pen: WM_LBUTTONDOWN, WM_MOUSEMOVE (pen down only) or WM_LBUTTONUP at a screen point.
+void Pen(UINT message, int x, int y);
+/// A key press: WM_KEYDOWN then WM_KEYUP with the virtual-key code, to the focus window.
+void Key(UINT vk);
+/// The desktop's close button: WM_CLOSE to the player's main (first top-level) window.
+void Close();
+/// Runs `task` on the GUI thread before the next message is retrieved; safe from any thread.
+void PostTask(std::function<void()> task);
+
+}  // namespace gyrola::device::input

@@ -1,0 +1,14 @@
+// The handheld shell's full-screen call: hides the taskbar, the input-panel button and the
+// Start icon. On the desktop there is no taskbar to hide; the device records the request.
+#pragma once
+
+#include "win/types.h"
+
+constexpr DWORD SHFS_SHOWTASKBAR = 0x0001;
+constexpr DWORD SHFS_HIDETASKBAR = 0x0002;
+constexpr DWORD SHFS_SHOWSIPBUTTON = 0x0004;
+constexpr DWORD SHFS_HIDESIPBUTTON = 0x0008;
+constexpr DWORD SHFS_SHOWSTARTICON = 0x0010;
+constexpr DWORD SHFS_HIDESTARTICON = 0x0020;
+
+BOOL SHFullScreen(HWND hwnd, DWORD state);

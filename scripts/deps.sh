@@ -1,0 +1,28 @@
+# Debian packages the build, the tests and the player need. Sourced by scripts/run, test, bench.
+GYROLA_PACKAGES="cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev \
+libfontconfig-dev fonts-dejavu-core libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
+libmpg123-dev lame mpg123 clang-format xvfb xauth"
+
+# Installs what is missing: with apt-get as root, otherwise prints the one line to run.
+gyrola_install_deps() {
+    local missing=()
+    for p in $GYROLA_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" = 0 ]; then
+        echo "Installing: ${missing[*]}" >&2
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        echo "Missing packages. Run:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+}
+
+# Configures and builds into $1 with the given extra CMake arguments.
+gyrola_build() {
+    local dir=$1; shift
+    cmake -S "$GYROLA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}

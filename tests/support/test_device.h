@@ -1,0 +1,43 @@
+// A fresh headless device for one test, with its own temporary storage and config folders.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "core/device.h"
+
+namespace gyrola::test {
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+class TestDevice {
+  public:
+    /// `adjust` may change the options (screen size, resources, ...) before boot. Storage,
+    /// config and runtime folders default to fresh temporary folders; the single-instance
+    /// server is off unless `adjust` turns it on.
+    explicit TestDevice(const std::function<void(device::Options&)>& adjust = {});
+
+    device::Device& device() { return scoped_->device(); }
+    const std::filesystem::path& storage() const { return storage_.path(); }
+    const std::filesystem::path& config() const { return config_.path(); }
+    const std::filesystem::path& runtime() const { return runtime_.path(); }
+
+  private:
+    TempDir storage_;
+    TempDir config_;
+    TempDir runtime_;
+    std::optional<device::ScopedDevice> scoped_;
+};
+
+}  // namespace gyrola::test
