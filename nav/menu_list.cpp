@@ -1,0 +1,7 @@
+#include "nav/menu_list.h"
+
+int AddListItem(HWND, LPCWSTR, BOOL, BOOL) {
+    return 0;
+}
+
+void PaintScrollIndicator(HWND) {}

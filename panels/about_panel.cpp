@@ -1,0 +1,3 @@
+#include "panels/about_panel.h"
+
+void PaintAboutPanel(HWND) {}

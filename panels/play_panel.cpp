@@ -1,0 +1,3 @@
+#include "panels/play_panel.h"
+
+void PaintPlayPanel(HWND, BOOL) {}

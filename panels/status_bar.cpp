@@ -1,0 +1,7 @@
+#include "panels/status_bar.h"
+
+void PaintStatusBar(HWND, BOOL) {}
+
+int GetBatteryPercent() {
+    return 0;
+}

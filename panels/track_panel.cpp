@@ -1,0 +1,3 @@
+#include "panels/track_panel.h"
+
+void PaintTrackPanel(HWND, BOOL) {}

@@ -1,0 +1,21 @@
+// The play queue: the *.mp3 files of one folder in list order or shuffled, and moving in it.
+#pragma once
+
+#include "win/windows.h"
+
+// Builds the queue over the *.mp3 files of `folder` from the file entries of `list` (or
+// shuffled), with the file of enumeration index `chosen` current. Returns 1, or 0 when memory
+// runs out.
+int BuildQueue(HWND list, LPCWSTR folder, int chosen);
+
+// Plays the next entry under the repeat mode; clears the queue after the last under REPEAT_OFF.
+void NextTrack();
+
+// Restarts the current entry, or plays the previous one within the first second.
+void PreviousTrack();
+
+// Closes the stream, empties the queue and returns the LCD area to the main menu.
+void StopAndClearQueue();
+
+// The number of matches of the search `pattern`.
+int CountMatches(LPCWSTR pattern);

@@ -1,0 +1,29 @@
+// Stream control: opening a queue entry, pause and resume, reopening, volume, end of stream.
+#pragma once
+
+#include "win/windows.h"
+
+// Opens the file that is match `index` of queueFolder + "*.mp3", reads its tags and plays it
+// from its start, or leaves it stopped at its start when `startPaused` is set.
+void PlayQueueEntry(int index, BOOL startPaused);
+
+// Replaces `path` (queueFolder + "*.mp3", 260 characters) by queueFolder + the name of match
+// `index`. Returns 1, or 0 with `path` unchanged when there is no such match.
+int ResolveQueueEntry(int index, LPWSTR path);
+
+// Reopens the current queue entry after a file failure, resuming at positionSec unless paused.
+void ReopenCurrentTrack();
+
+// Pauses the open stream, or resumes it where it was paused.
+void TogglePause();
+
+// Sets the volume, in percent, on the playing channel when a stream is open.
+void ApplyVolume(int percent);
+
+// The sound library's end-of-stream callback (library thread): hands the end to the GUI
+// thread by posting WM_STREAM_END to the main window. Returns TRUE.
+signed char OnStreamEnd(FSOUND_STREAM* stream, void* buffer, int length, void* userData);
+
+// The GUI thread's side of an end notice: advances the queue unless `stream` is no longer the
+// open stream.
+void HandleStreamEnd(FSOUND_STREAM* stream);

@@ -1,0 +1,3 @@
+#include "settings/display_power.h"
+
+void SetDisplayPower(BOOL) {}
