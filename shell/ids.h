@@ -15,3 +15,4 @@ constexpr UINT WM_STREAM_END = WM_APP + 2;     // a stream played to its end; lP
 constexpr UINT WM_REQUEST_CLOSE = 0x03FF;      // 1023, from another program: close, no save
 constexpr WORD IDM_QUIT = 40004;               // WM_COMMAND: save the settings and quit
 constexpr UINT_PTR IDT_TICK = 1;               // the one-second tick timer
+constexpr WORD IDI_APP = 101;                  // the program's icon resource

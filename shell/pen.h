@@ -11,3 +11,7 @@ void OnPenUp(LPARAM lParam);
 // Removes the pen moves queued for the main window after a list step. Pen-ups are kept, so a
 // tap that follows a stroke is never lost.
 void DrainPenMoves();
+
+// Whether a volume change from `from` to `to` lands on or passes over a multiple of 10: only
+// such changes redraw the volume bar and reach the sound.
+bool ReachesMultipleOfTen(int from, int to);

@@ -149,7 +149,7 @@ constexpr BYTE GetBValue(COLORREF c) {
 inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
     return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id));
 }
-constexpr bool IS_INTRESOURCE(LPCWSTR p) {
+inline bool IS_INTRESOURCE(LPCWSTR p) {
     return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
 }
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
