@@ -17,7 +17,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-TestDevice::TestDevice(const std::function<void(device::Options&)>& adjust) {
+TestDevice::TestDevice(const std::function<void(device::Options&)>& adjust,
+                       device::ScopedDevice::HostFactory makeHost) {
     device::Options options;
     options.headless = true;
     options.storage = storage_.path();
@@ -25,7 +26,7 @@ TestDevice::TestDevice(const std::function<void(device::Options&)>& adjust) {
     options.runtimeDir = runtime_.path();
     options.singleInstance = false;
     if (adjust) adjust(options);
-    scoped_.emplace(std::move(options));
+    scoped_.emplace(std::move(options), std::move(makeHost));
 }
 
 }  // namespace gyrola::test

@@ -26,7 +26,9 @@ class TestDevice {
     /// `adjust` may change the options (screen size, resources, ...) before boot. Storage,
     /// config and runtime folders default to fresh temporary folders; the single-instance
     /// server is off unless `adjust` turns it on.
-    explicit TestDevice(const std::function<void(device::Options&)>& adjust = {});
+    /// `makeHost` replaces the headless host (a test's own fake host, say).
+    explicit TestDevice(const std::function<void(device::Options&)>& adjust = {},
+                        device::ScopedDevice::HostFactory makeHost = {});
 
     device::Device& device() { return scoped_->device(); }
     const std::filesystem::path& storage() const { return storage_.path(); }
