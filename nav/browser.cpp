@@ -1,11 +1,174 @@
 #include "nav/browser.h"
 
-BOOL ListFolder(HWND, LPCWSTR) {
-    return 0;
+#include "nav/menu_list.h"
+#include "nav/views.h"
+#include "panels/draw_helpers.h"
+#include "panels/status_bar.h"
+#include "playback/queue.h"
+#include "playback/stream.h"
+#include "shell/app_state.h"
+#include "shell/ids.h"
+
+namespace {
+
+// Whether `folder` + `name` + `tail` fits a path of PATH_CAPACITY characters.
+bool PathFits(LPCWSTR folder, LPCWSTR name, LPCWSTR tail) {
+    return lstrlenW(folder) + lstrlenW(name) + lstrlenW(tail) < PATH_CAPACITY;
 }
 
-BOOL BrowserActivate(HWND, int, BOOL) {
-    return 0;
+// One pass over `folder` + `pattern`: lists the folders (pass 1) or the files (pass 2), each
+// with its enumeration index among everything the pass returns. An entry whose path would not
+// fit a path of the device is left out: a folder whose pattern "*.mp3" would not fit could not
+// be listed, a file whose name would not fit the now-playing path could not be come back to.
+void ListPass(HWND list, LPCWSTR folder, LPCWSTR pattern, bool folders) {
+    WCHAR search[PATH_CAPACITY];
+    if (FAILED(StringCchCopyW(search, PATH_CAPACITY, folder)) ||
+        FAILED(StringCchCatW(search, PATH_CAPACITY, pattern))) {
+        return;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE handle = FindFirstFileW(search, &found);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    int index = 0;
+    do {
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (isFolder == folders &&
+            PathFits(folder, found.cFileName, folders ? u"\\*.mp3" : u"\\")) {
+            if (!folders) found.cFileName[lstrlenW(found.cFileName) - 4] = 0;  // ".mp3"
+            const int at = AddListItem(list, found.cFileName, folders, TRUE);
+            if (at >= 0) {
+                SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                             static_cast<LPARAM>(MakeListItemData(index, folders)));
+            }
+        }
+        ++index;
+    } while (FindNextFileW(handle, &found));
+    FindClose(handle);
 }
 
-void KeepAfterLast(LPWSTR, WCHAR) {}
+// Replaces a shortened list text by the full name of entry `enumIndex` of the folder's scan.
+void LookUpFullName(LPWSTR name, bool isFolder, int enumIndex) {
+    WCHAR search[PATH_CAPACITY];
+    if (FAILED(StringCchCopyW(search, PATH_CAPACITY, g_app.browsePath)) ||
+        FAILED(StringCchCatW(search, PATH_CAPACITY, isFolder ? u"*.*" : u"*.mp3"))) {
+        return;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE handle = FindFirstFileW(search, &found);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    bool reached = true;
+    for (int i = 0; i < enumIndex && reached; ++i) reached = FindNextFileW(handle, &found);
+    if (reached) StringCchCopyW(name, PATH_CAPACITY, found.cFileName);
+    FindClose(handle);
+}
+
+bool EndsWith(LPCWSTR text, LPCWSTR tail, bool ignoreCase) {
+    const int length = lstrlenW(text);
+    const int tailLength = lstrlenW(tail);
+    if (length < tailLength) return false;
+    LPCWSTR end = text + length - tailLength;
+    return ignoreCase ? _wcsnicmp(end, tail, tailLength) == 0 : lstrcmpW(end, tail) == 0;
+}
+
+void EnterOrPlay(HWND list, int index) {
+    WCHAR name[PATH_CAPACITY];
+    GetListText(list, index, name, PATH_CAPACITY);
+    const auto data = static_cast<ListItemData>(SendMessageW(list, LB_GETITEMDATA, index, 0));
+    const bool isFolder = ListItemIsFolder(data);
+    const int enumIndex = ListItemIndex(data);
+    if (isFolder) {
+        const int length = lstrlenW(name);
+        name[length >= 2 ? length - 2 : 0] = 0;  // the "\t>" marker
+    }
+    if (lstrlenW(name) >= 3 && EndsWith(name, u"...", false))
+        LookUpFullName(name, isFolder, enumIndex);
+
+    // The listing leaves out what would not fit; a name found anew may still be too long.
+    if (!PathFits(g_app.browsePath, name, isFolder ? u"\\*.mp3" : u"\\")) return;
+
+    if (isFolder) {
+        StringCchCatW(g_app.browsePath, PATH_CAPACITY, name);
+        StringCchCatW(g_app.browsePath, PATH_CAPACITY, u"\\");
+        StringCchCopyW(g_app.titleText, TEXT_CAPACITY, name);
+        InvalidateRect(GetDlgItem(g_app.hwndMain, IDC_STATUS), nullptr, TRUE);
+        ListFolder(list, g_app.browsePath);
+        SendMessageW(list, LB_SETCURSEL, 0, 0);
+        return;
+    }
+    BuildQueue(list, g_app.browsePath, enumIndex);
+    StringCchCopyW(g_app.lastFolder, PATH_CAPACITY, g_app.browsePath);
+    StringCchCatW(g_app.browsePath, PATH_CAPACITY, name);
+    StringCchCatW(g_app.browsePath, PATH_CAPACITY, u"\\");
+    if (g_app.queueCount > 0) PlayQueueEntry(g_app.queueOrder[g_app.queuePos], FALSE);
+    ShowNowPlaying();
+}
+
+void GoUp(HWND list) {
+    if (lstrcmpW(g_app.browsePath, u"\\") == 0) {
+        ShowMainMenu(list, u"Explore");
+        return;
+    }
+    int length = lstrlenW(g_app.browsePath);
+    g_app.browsePath[length - 1] = 0;
+    WCHAR name[PATH_CAPACITY];
+    StringCchCopyW(name, PATH_CAPACITY, g_app.browsePath);
+    KeepAfterLast(name, u'\\');
+    if (g_app.viewState > 0 && EndsWith(name, u".mp3", true)) name[lstrlenW(name) - 4] = 0;
+
+    length = lstrlenW(g_app.browsePath);
+    while (length > 1 && g_app.browsePath[length - 1] != u'\\') g_app.browsePath[--length] = 0;
+
+    if (lstrcmpW(g_app.browsePath, u"\\") == 0) {
+        StringCchCopyW(g_app.titleText, TEXT_CAPACITY, u"Explore");
+    } else {
+        WCHAR parent[PATH_CAPACITY];
+        StringCchCopyNW(parent, PATH_CAPACITY, g_app.browsePath, static_cast<size_t>(length - 1));
+        KeepAfterLast(parent, u'\\');
+        StringCchCopyW(g_app.titleText, TEXT_CAPACITY, parent);
+    }
+
+    if (g_app.viewState > 0) {
+        FillRectColor(GetDlgItem(g_app.hwndMain, IDC_PLAY), g_app.skinColor, nullptr);
+        ShowList();
+    } else {
+        ListFolder(list, g_app.browsePath);
+    }
+
+    // A shortened entry is found once the name is cut back to the part before its "...".
+    int nameLength = lstrlenW(name);
+    LRESULT found = SendMessageW(list, LB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(name));
+    while (found == LB_ERR && nameLength > 1) {
+        name[--nameLength] = 0;
+        found = SendMessageW(list, LB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+    PaintStatusBar(GetDlgItem(g_app.hwndMain, IDC_STATUS), TRUE);
+}
+
+}  // namespace
+
+BOOL ListFolder(HWND list, LPCWSTR folder) {
+    BeginListRefill(list);
+    ListPass(list, folder, u"*.*", true);
+    ListPass(list, folder, u"*.mp3", false);
+    g_app.listMode = LIST_BROWSER;
+    EndListRefill(list);
+    return TRUE;
+}
+
+BOOL BrowserActivate(HWND list, int index, BOOL enter) {
+    if (!enter) {
+        GoUp(list);
+    } else if (index >= 0) {
+        EnterOrPlay(list, index);
+    }
+    return TRUE;
+}
+
+void KeepAfterLast(LPWSTR text, WCHAR ch) {
+    const int length = lstrlenW(text);
+    if (length == 0) return;
+    int position = length - 1;
+    while (position > 0 && text[position] != ch) --position;
+    // Move what follows the position, with the terminator, to the front.
+    for (int i = position + 1; i <= length; ++i) text[i - position - 1] = text[i];
+}

@@ -1,7 +1,85 @@
 #include "nav/menu_list.h"
 
-int AddListItem(HWND, LPCWSTR, BOOL, BOOL) {
-    return 0;
+#include "panels/draw_helpers.h"
+#include "shell/app_state.h"
+#include "shell/ids.h"
+
+int AddListItem(HWND list, LPCWSTR text, BOOL isSubmenu, BOOL sorted) {
+    RECT rc;
+    GetClientRect(list, &rc);
+    int room = rc.right - rc.left;
+    if (isSubmenu) room -= TextWidth(u"  >");
+
+    // At most 255 characters of the text, two more from the fitting and the marker's two.
+    WCHAR work[TEXT_CAPACITY + 4];
+    StringCchCopyW(work, TEXT_CAPACITY, text);
+    FitTextWithEllipsis(work, room);
+    if (isSubmenu) StringCchCatW(work, TEXT_CAPACITY + 4, u"\t>");
+
+    const LPARAM item = reinterpret_cast<LPARAM>(work);
+    const LRESULT answer = sorted
+                               ? SendMessageW(list, LB_ADDSTRING, 0, item)
+                               : SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), item);
+    return static_cast<int>(answer);
 }
 
-void PaintScrollIndicator(HWND) {}
+void BeginListRefill(HWND list) {
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+}
+
+void EndListRefill(HWND list) {
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    InvalidateRect(GetDlgItem(g_app.hwndMain, IDC_SCROLL), nullptr, TRUE);
+}
+
+void GetListText(HWND list, int index, LPWSTR text, int capacity) {
+    text[0] = 0;
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR || length >= capacity) return;
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+}
+
+void PaintScrollIndicator(HWND panel) {
+    HDC hdc = GetDC(panel);
+    HWND list = GetDlgItem(g_app.hwndMain, IDC_LIST);
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+
+    RECT track;
+    GetClientRect(panel, &track);
+    InflateRect(&track, -1, -1);
+    const int trackTop = track.top;
+    const int trackBottom = track.bottom;
+    const int height = trackBottom - trackTop;
+
+    HBRUSH thumbBrush = CreateSolidBrush(RGB(0, 0, 0));
+    HBRUSH trackBrush = CreateSolidBrush(g_app.skinColor);
+    HGDIOBJ previous = SelectObject(hdc, trackBrush);
+    if (previous) {
+        const int width = track.right - track.left;
+        PatBlt(hdc, track.left, trackTop, width, height, PATCOPY);
+
+        int thumbTop = trackTop;
+        int thumbBottom = trackBottom;
+        if (count > 5) {
+            const int percent = 500 / count;
+            const int length = (height * percent) / 100;
+            const double step = static_cast<double>(trackBottom - length - trackTop) /
+                                static_cast<double>(count - 5);
+            if (top == count - 5) {
+                thumbTop = trackBottom - length;
+            } else {
+                thumbTop = trackTop + static_cast<int>(top * step);
+                thumbBottom = thumbTop + length;
+            }
+        }
+        SelectObject(hdc, thumbBrush);
+        PatBlt(hdc, track.left, thumbTop, width, thumbBottom - thumbTop, PATCOPY);
+        SelectObject(hdc, previous);
+    }
+    DeleteObject(thumbBrush);
+    DeleteObject(trackBrush);
+    ReleaseDC(panel, hdc);
+}
