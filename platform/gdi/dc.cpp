@@ -1,0 +1,112 @@
+// Device contexts: screen contexts for the window system, memory contexts, device caps.
+#include <utility>
+
+#include "core/device.h"
+#include "gdi/context.h"
+#include "gdi/gdi_state.h"
+#include "gdi/screen_dc.h"
+
+namespace gyrola::device {
+
+namespace {
+
+// Appends to `out` the parts of `a` outside `b`: up to four bands.
+void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
+    const RECT overlap = Intersect(a, b);
+    if (IsEmpty(overlap)) {
+        out.push_back(a);
+        return;
+    }
+    if (a.top < overlap.top) out.push_back({a.left, a.top, a.right, overlap.top});
+    if (overlap.bottom < a.bottom) out.push_back({a.left, overlap.bottom, a.right, a.bottom});
+    if (a.left < overlap.left) out.push_back({a.left, overlap.top, overlap.left, overlap.bottom});
+    if (overlap.right < a.right) {
+        out.push_back({overlap.right, overlap.top, a.right, overlap.bottom});
+    }
+}
+
+// The clip list as disjoint rectangles inside the screen, so that no pixel is drawn twice
+// (blended text would darken where two rectangles overlap).
+std::vector<RECT> NormalizeClip(const std::vector<RECT>& rects) {
+    const Screen& screen = Current().screen;
+    const RECT bounds{0, 0, screen.width, screen.height};
+    std::vector<RECT> out;
+    for (const RECT& rect : rects) {
+        std::vector<RECT> pieces{Intersect(rect, bounds)};
+        if (IsEmpty(pieces[0])) continue;
+        for (const RECT& have : out) {
+            std::vector<RECT> rest;
+            for (const RECT& piece : pieces) Subtract(piece, have, rest);
+            pieces = std::move(rest);
+        }
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+    return out;
+}
+
+DcObject FreshDc() {
+    GdiState& gdi = Gdi();
+    DcObject dc;
+    dc.brush = gdi.stock[WHITE_BRUSH];
+    dc.pen = gdi.stock[BLACK_PEN];
+    dc.font = gdi.stock[SYSTEM_FONT];
+    return dc;
+}
+
+}  // namespace
+
+HDC CreateScreenDC(POINT origin, std::vector<RECT> clip) {
+    DcObject dc = FreshDc();
+    dc.screen = true;
+    dc.origin = origin;
+    dc.clip = NormalizeClip(clip);
+    return static_cast<HDC>(Gdi().objects.Add(std::move(dc)));
+}
+
+void SetScreenDCClip(HDC hdc, POINT origin, std::vector<RECT> clip) {
+    DcObject* dc = FindDc(hdc);
+    if (!dc || !dc->screen) return;
+    dc->origin = origin;
+    dc->clip = NormalizeClip(clip);
+}
+
+bool DestroyScreenDC(HDC hdc) {
+    const DcObject* dc = FindDc(hdc);
+    if (!dc || !dc->screen) return false;
+    return Gdi().objects.Remove(hdc);
+}
+
+}  // namespace gyrola::device
+
+using namespace gyrola::device;
+
+int GetDeviceCaps(HDC hdc, int index) {
+    if (!FindDc(hdc)) return 0;
+    const Screen& screen = Current().screen;
+    switch (index) {
+        case HORZRES:
+            return screen.width;
+        case VERTRES:
+            return screen.height;
+        case BITSPIXEL:
+            return 32;
+        default:
+            return 0;
+    }
+}
+
+HDC CreateCompatibleDC(HDC hdc) {
+    if (hdc && !FindDc(hdc)) return nullptr;
+    GdiState& gdi = Gdi();
+    DcObject dc = FreshDc();
+    dc.bitmap = gdi.defaultBitmap;
+    dc.clip = BitmapClip(*gdi.objects.Get<BitmapObject>(gdi.defaultBitmap));
+    return static_cast<HDC>(gdi.objects.Add(std::move(dc)));
+}
+
+BOOL DeleteDC(HDC hdc) {
+    // Screen contexts go back through ReleaseDC/EndPaint, never through DeleteDC.
+    const DcObject* dc = FindDc(hdc);
+    if (!dc || dc->screen) return FALSE;
+    return Gdi().objects.Remove(hdc) ? TRUE : FALSE;
+}
