@@ -3,6 +3,7 @@
 
 namespace gyrola::device {
 
+/// Registers the "LISTBOX" class for every instance; a second call changes nothing.
 void RegisterListBoxClass();
 
 }  // namespace gyrola::device

@@ -1,0 +1,83 @@
+#include "user/listbox_collate.h"
+
+#include <algorithm>
+
+namespace gyrola::device {
+
+namespace {
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+template <typename T>
+int Compare3(T a, T b) {
+    return (a > b) - (a < b);
+}
+
+// Compares the digit runs that start at a[i] and b[j] by value and moves both indices past
+// them. Runs of any length compare without overflow: leading zeros are skipped, then a longer
+// run is the larger number, and runs of one length compare digit by digit.
+int CompareNumbers(std::u16string_view a, size_t& i, std::u16string_view b, size_t& j) {
+    while (i < a.size() && a[i] == u'0' && i + 1 < a.size() && IsDigit(a[i + 1])) ++i;
+    while (j < b.size() && b[j] == u'0' && j + 1 < b.size() && IsDigit(b[j + 1])) ++j;
+    size_t endA = i;
+    size_t endB = j;
+    while (endA < a.size() && IsDigit(a[endA])) ++endA;
+    while (endB < b.size() && IsDigit(b[endB])) ++endB;
+    int result = Compare3(endA - i, endB - j);
+    if (result == 0) result = Compare3(a.substr(i, endA - i).compare(b.substr(j, endB - j)), 0);
+    i = endA;
+    j = endB;
+    return result;
+}
+
+// The order that people see: case folded, numbers by value. Texts it calls equal differ at
+// most in case or in the leading zeros of a number.
+int CompareFolded(std::u16string_view a, std::u16string_view b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            if (const int r = CompareNumbers(a, i, b, j); r != 0) return r;
+            continue;
+        }
+        const char16_t fa = FoldCase(a[i++]);
+        const char16_t fb = FoldCase(b[j++]);
+        if (fa != fb) return fa < fb ? -1 : 1;
+    }
+    return Compare3(a.size() - i, b.size() - j);
+}
+
+}  // namespace
+
+char16_t FoldCase(char16_t c) {
+    const auto shift = [c](int by) { return static_cast<char16_t>(c + by); };
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? shift(0x20) : c;
+    // Latin-1 capitals, less the multiplication sign.
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return shift(0x20);
+    // Latin Extended-A pairs capitals and small letters, capital first.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 ? shift(1) : c;
+    if (c == 0x178) return 0xFF;
+    // Greek and Cyrillic capitals; U+03A2 is unassigned.
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return shift(0x20);
+    if (c >= 0x400 && c <= 0x40F) return shift(0x50);
+    if (c >= 0x410 && c <= 0x42F) return shift(0x20);
+    // Full-width Latin capitals.
+    if (c >= 0xFF21 && c <= 0xFF3A) return shift(0x20);
+    return c;
+}
+
+int CompareListTexts(std::u16string_view a, std::u16string_view b) {
+    if (const int r = CompareFolded(a, b); r != 0) return r;
+    return Compare3(a.compare(b), 0);
+}
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char16_t p, char16_t t) { return FoldCase(p) == FoldCase(t); });
+}
+
+}  // namespace gyrola::device
