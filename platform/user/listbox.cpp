@@ -39,6 +39,12 @@ LRESULT Attach(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return created;
 }
 
+// Rows start as high as the DC's own font, until WM_SETFONT or LB_SETITEMHEIGHT says else.
+LRESULT MeasureDefaultFont(HWND hwnd, ListBox& box) {
+    box.itemHeight = FontRowHeight(hwnd, nullptr);
+    return 0;
+}
+
 // Frees the descriptor on whichever of WM_DESTROY and WM_NCDESTROY comes first.
 LRESULT Detach(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const std::unique_ptr<ListBox> box(FindListBox(hwnd));
@@ -105,6 +111,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     ListBox* box = FindListBox(hwnd);
     if (!box) return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg) {
+        case WM_CREATE:
+            return MeasureDefaultFont(hwnd, *box);
         case WM_DESTROY:
         case WM_NCDESTROY:
             return Detach(hwnd, msg, wParam, lParam);

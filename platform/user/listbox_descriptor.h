@@ -20,7 +20,7 @@ inline constexpr int kDialogBaseUnitX = 8;
 inline constexpr int kDefaultTabUnits = 32;
 // Left margin of a row's text, in pixels.
 inline constexpr int kTextMargin = 2;
-// Row height before a font is measured, in pixels.
+// Row height when no font can be measured, in pixels.
 inline constexpr int kDefaultItemHeight = 16;
 
 struct ListItem {
