@@ -267,15 +267,16 @@ TEST(SkinArt, CornerPiecesAreTheFrameWithTheWheelCutOut) {
                     if (ChannelDistance(up.at(x, y), bkgrd.at(sx, sy)) <= 12) ++matching;
                     // Each picture has its own palette: alike is within a few steps.
                     if (ChannelDistance(up.at(x, y), down.at(x, y)) <= 12) continue;
-                    bool hit = std::abs(sx + 0.5 - piece.cornerX) < 36 &&
-                               std::abs(sy + 0.5 - piece.cornerY) < 36;
-                    if (corner >= 48) ++farDiffs;
-                    if (hit) ++hitDiffs;
+                    double dx = std::abs(sx + 0.5 - piece.cornerX);
+                    double dy = std::abs(sy + 0.5 - piece.cornerY);
+                    // The key is the frame within 46 pixels of the corner; the hit area 36.
+                    if (dx >= 48 || dy >= 48) ++farDiffs;
+                    if (dx < 36 && dy < 36) ++hitDiffs;
                 }
             }
             // At rest the piece repeats the background it lies on.
             EXPECT_GT(matching, opaque * 97 / 100);
-            // Pressed, only the button's corner changes, above all its symbol.
+            // Pressed, only the button's key changes, and its hit area most.
             EXPECT_EQ(farDiffs, 0);
             EXPECT_GT(hitDiffs, 100);
         }

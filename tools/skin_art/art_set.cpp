@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app_icon.h"
 #include "face.h"
 #include "icons.h"
 #include "quantize.h"
@@ -72,11 +73,8 @@ void AddFace(const Skin& skin, std::vector<ArtFile>& art) {
     add("IDB_BORDER", "border", Quantize(border, {.key = kMagenta, .exact = {look.panel}}));
 }
 
-// The program's icon: the wheel and its frame, seen small.
 IndexedImage AppIcon() {
-    const Look& look = ClassicLook();
-    Scene face = [&look](Vec p) { return Sample{FaceColor(look, p, kCornerCount), 1.0}; };
-    Picture picture = Render(face, 32, 32, {25, 125}, 190.0 / 32.0, 8, 0.0);
+    Picture picture = Render(AppIconSample, kAppIconSize, kAppIconSize, {0, 0}, 1.0, 8, 0.0);
     return Quantize(picture, {});
 }
 

@@ -105,10 +105,33 @@ Rgb Wheel(const Look& look, Vec p) {
     return c;
 }
 
-// How much a press shows at `p`: fully over the button's corner, fading out before the
-// frame's strips that join the corners.
-double PressWeight(const CornerButton& button, Vec p) {
-    return 1.0 - SmoothStep(34.0, 46.0, Length(p - button.corner));
+// Each corner button is the part of the frame within kKeySize of its corner, set off from
+// the rest by a groove. The square measured here reaches well past the frame's outer edges,
+// so that only its two inner sides cut a groove.
+constexpr double kKeySize = 46.0;
+constexpr double kKeyOverhang = 10.0;
+
+double KeyDistance(const CornerButton& button, Vec p) {
+    Vec inward{button.corner.x < kWheelCentre.x ? 1.0 : -1.0,
+               button.corner.y < kWheelCentre.y ? 1.0 : -1.0};
+    double half = kKeySize / 2.0 + kKeyOverhang;
+    return BoxDistance(p, button.corner + inward * (kKeySize - half), {half, half});
+}
+
+// The groove around a key: a dark cut whose far wall, facing the light, shows a bright line.
+Rgb Groove(const Look& look, const CornerButton& button, Vec p, Rgb c) {
+    double lit = Coverage(std::abs(KeyDistance(button, p + kLight * 1.1)) - 0.5, kSoft);
+    double cut = Coverage(std::abs(KeyDistance(button, p)) - 0.5, kSoft);
+    c = Lift(c, 0.6 * look.bevel * lit);
+    return Mix(c, look.frameEdge * 0.8, 0.85 * cut);
+}
+
+// A pressed key sits a little deeper: darker, and shaded along its inner edges.
+Rgb Pressed(const CornerButton& button, Vec p, Rgb c) {
+    double inside = -KeyDistance(button, p);
+    if (inside <= 0) return c;
+    double edge = 1.0 - SmoothStep(0.0, 3.0, inside);
+    return c * (1.0 - Coverage(-inside, kSoft) * (0.09 + 0.10 * edge));
 }
 
 Rgb Mark(const Look& look, const CornerButton& button, Vec p, bool pressed, Rgb c) {
@@ -118,7 +141,7 @@ Rgb Mark(const Look& look, const CornerButton& button, Vec p, bool pressed, Rgb 
         // The lit symbol glows a little onto the frame around it.
         double glow = d > 0 ? 0.55 * std::exp(-d / 1.7) : 0.0;
         c = Mix(c, look.accent, glow);
-        Rgb lit = Mix(look.accent, Grey(1.0), 0.22 * Clamp01(0.5 - q.y / 10.0));
+        Rgb lit = Mix(look.lit, Grey(1.0), 0.2 * Clamp01(0.5 - q.y / 11.0));
         return Mix(c, lit, Coverage(d, kSoft));
     }
     double emboss = SymbolDistance(button.symbol, q - Vec{0, 1.0});
@@ -141,7 +164,9 @@ Rgb Frame(const Look& look, Vec p, int pressed, Rgb under) {
     c = Mix(c, look.frameEdge, 0.6 * Coverage(std::abs(r - kHoleRadius - 0.45) - 0.45, kSoft));
     for (int i = 0; i < kCornerCount; ++i) {
         const CornerButton& button = kCorners[i];
-        if (i == pressed) c = c * (1.0 - 0.10 * PressWeight(button, p));
+        if (Length(p - button.corner) > 2.0 * kKeySize) continue;
+        if (i == pressed) c = Pressed(button, p, c);
+        c = Groove(look, button, p, c);
         if (Length(p - button.mark) < 30.0) c = Mark(look, button, p, i == pressed, c);
     }
     return Mix(under, c, share);

@@ -16,7 +16,8 @@ enum class Finish {
 struct Look {
     Finish finish;
     std::uint32_t panel;  // the LCD panel colour, 0xRRGGBB, kept exact in every picture
-    Rgb accent;           // the centre button and the highlighted symbols
+    Rgb accent;           // the centre button, and the glow of a pressed button's symbol
+    Rgb lit;              // the symbol of a pressed button
     Rgb frame;            // the raised frame around the wheel
     Rgb frameEdge;        // the thin line that outlines the frame
     Rgb symbol;           // symbols at rest

@@ -53,9 +53,7 @@ double Return(Vec q) {
     return std::min(stroke, head);
 }
 
-}  // namespace
-
-double SymbolDistance(Symbol symbol, Vec q) {
+double Shape(Symbol symbol, Vec q) {
     switch (symbol) {
         case Symbol::SkipBack:
             return SkipBack(q);
@@ -67,6 +65,14 @@ double SymbolDistance(Symbol symbol, Vec q) {
             return PlayPause(q);
     }
     return 1e9;
+}
+
+}  // namespace
+
+double SymbolDistance(Symbol symbol, Vec q) {
+    // The shapes are drawn ten pixels tall; the marks on the face are a little larger.
+    const double scale = 1.1;
+    return Shape(symbol, q * (1.0 / scale)) * scale;
 }
 
 }  // namespace gyrola::skin_art
