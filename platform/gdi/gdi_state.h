@@ -1,8 +1,9 @@
 // State of the device's gdi family, owned by the Device record: every drawing object behind a
-// handle and the stock objects.
+// handle, the stock objects and the fonts opened so far.
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "gdi/objects.h"
 #include "win/gdi.h"
@@ -10,6 +11,7 @@
 namespace gyrola::device {
 
 class Device;
+class FontCache;
 
 struct GdiState {
     explicit GdiState(Device& device);
@@ -20,7 +22,8 @@ struct GdiState {
     Device& device;
     HandleTable objects;
     std::array<HGDIOBJ, SYSTEM_FONT + 1> stock{};  // by GetStockObject index; null where none
-    HGDIOBJ defaultBitmap = nullptr;  // the 1x1 monochrome bitmap of every fresh memory context
+    HGDIOBJ defaultBitmap = nullptr;   // the 1x1 monochrome bitmap of every fresh memory context
+    std::unique_ptr<FontCache> fonts;  // FreeType and fontconfig, opened when text first needs them
 };
 
 /// The gdi state of the booted device.

@@ -16,7 +16,7 @@
 
 namespace gyrola::device {
 
-struct RealizedFont;
+class RealizedFont;
 
 struct BitmapObject {
     int width = 0;
@@ -35,7 +35,7 @@ struct PenObject {
 
 struct FontObject {
     LOGFONTW logfont{};
-    const RealizedFont* realized = nullptr;  // sized face, made on first use
+    RealizedFont* realized = nullptr;  // sized face, made on first use
 };
 
 struct DcObject {

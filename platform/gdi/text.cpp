@@ -1,0 +1,112 @@
+// Text colours and modes, measuring, and ExtTextOutW.
+#include <numeric>
+#include <utility>
+
+#include "gdi/context.h"
+#include "gdi/text_run.h"
+
+using namespace gyrola::device;
+
+namespace {
+
+constexpr COLORREF kInvalidColor = 0xFFFFFFFF;  // CLR_INVALID
+
+// The text of a call with an explicit count; nothing for a null text with characters.
+std::optional<std::u16string_view> TextOf(LPCWSTR text, int count) {
+    if (count < 0 || (!text && count > 0)) return std::nullopt;
+    return std::u16string_view(text ? text : u"", static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+    DcObject* dc = FindDc(hdc);
+    if (!dc) return kInvalidColor;
+    return std::exchange(dc->bkColor, color & 0xFFFFFF);
+}
+
+COLORREF GetBkColor(HDC hdc) {
+    const DcObject* dc = FindDc(hdc);
+    return dc ? dc->bkColor : kInvalidColor;
+}
+
+int SetBkMode(HDC hdc, int mode) {
+    DcObject* dc = FindDc(hdc);
+    if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+    return std::exchange(dc->bkMode, mode);
+}
+
+int GetBkMode(HDC hdc) {
+    const DcObject* dc = FindDc(hdc);
+    return dc ? dc->bkMode : 0;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    DcObject* dc = FindDc(hdc);
+    if (!dc) return kInvalidColor;
+    return std::exchange(dc->textColor, color & 0xFFFFFF);
+}
+
+COLORREF GetTextColor(HDC hdc) {
+    const DcObject* dc = FindDc(hdc);
+    return dc ? dc->textColor : kInvalidColor;
+}
+
+// `partialWidths`, when given, must hold `count` entries: every one is filled, as Win32 asks
+// of the caller. `fit` counts the characters whose cumulative width is at most `maxExtent`.
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit,
+                           LPINT partialWidths, LPSIZE size) {
+    DcObject* dc = FindDc(hdc);
+    const std::optional<std::u16string_view> view = TextOf(text, count);
+    if (!dc || !view || !size) return FALSE;
+    RealizedFont* font = FontOf(*dc);
+    if (!font) return FALSE;
+    int total = 0;
+    int fitting = 0;
+    int counted = 0;  // units accounted for in `fitting` and `partialWidths`
+    const auto account = [&](std::size_t end) {
+        for (; counted < static_cast<int>(end); ++counted) {
+            if (partialWidths) partialWidths[counted] = total;
+            if (total <= maxExtent) fitting = counted + 1;
+        }
+    };
+    ForEachCharacter(*view, [&](std::size_t i, char32_t codePoint) {
+        account(i);
+        total += font->AdvanceOf(codePoint);
+    });
+    account(view->size());
+    if (fit) *fit = fitting;
+    *size = SIZE{total, font->metrics().height};
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
+    return GetTextExtentExPointW(hdc, text, count, 0, nullptr, nullptr, size);
+}
+
+// The text's top-left corner is (x, y) (Win32's default TA_TOP | TA_LEFT alignment). Glyph
+// parts reaching out of the text's cell box are not drawn, so a text never paints beyond
+// the width it measures.
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                 const int* dx) {
+    DcObject* dc = FindDc(hdc);
+    if (!dc || count > 0x7FFFFFFF) return FALSE;
+    const std::optional<std::u16string_view> view = TextOf(text, static_cast<int>(count));
+    if (!view) return FALSE;
+    const Target target = TargetOf(*dc);
+    const RECT box = rect ? ClampRect(*rect) : RECT{};
+    if (rect && (options & ETO_OPAQUE)) FillPixels(target, box, SwapRedBlue(dc->bkColor));
+    if (view->empty()) return TRUE;
+    RealizedFont* font = FontOf(*dc);
+    if (!font) return FALSE;
+
+    std::vector<int> advances =
+        dx ? std::vector<int>(dx, dx + view->size()) : UnitAdvances(*font, *view);
+    const std::int64_t width = std::accumulate(advances.begin(), advances.end(), std::int64_t{0});
+    RECT cell = RectFromSize(x, y, width, font->metrics().height);
+    if (rect && (options & ETO_CLIPPED)) cell = Intersect(cell, box);
+    if (dc->bkMode == OPAQUE) FillPixels(target, cell, SwapRedBlue(dc->bkColor));
+    DrawGlyphs(target, *font, *view, advances, {ClampCoordinate(x), ClampCoordinate(y)}, cell,
+               dc->textColor);
+    return TRUE;
+}
