@@ -1,0 +1,82 @@
+// Input from the host: the pen, keys, the close button and tasks for the GUI thread.
+#include "core/input.h"
+
+#include <algorithm>
+
+#include "user/geometry.h"
+#include "user/windowing.h"
+
+namespace gyrola::device::input {
+
+namespace {
+
+// Hosts deliver input on the GUI thread; from any other thread it is handed over as a task.
+bool HandOver(UserState& user, std::function<void()> deliver) {
+    if (OnGuiThread(user)) return false;
+    PostTask(std::move(deliver));
+    return true;
+}
+
+// Keyboard lParam: repeat count 1; a key-up also has the previous-state and transition bits.
+constexpr LPARAM kKeyDownBits = 1;
+constexpr LPARAM kKeyUpBits = 0xC0000001;
+
+}  // namespace
+
+void Pen(UINT message, int x, int y) {
+    UserState& user = User();
+    if (HandOver(user, [=] { Pen(message, x, y); })) return;
+    const POINT pt{x, y};
+    user.queue.SetPenPoint(pt);
+    HWND target = user.capture;
+    if (message == WM_LBUTTONDOWN) {
+        // The window under the pen takes it until it lifts, and its top-level window
+        // becomes the active one.
+        target = WindowAt(user, pt);
+        user.capture = target;
+        if (!target) return;
+        if (const HWND root = RootOf(user, target); root != user.active) {
+            Activate(user, root, WA_CLICKACTIVE);
+        }
+    }
+    const Window* w = user.windows.Find(target);
+    if (message == WM_LBUTTONUP) user.capture = nullptr;
+    if (!w) return;
+    const RECT client = ClientOnScreen(user, *w);
+    const auto cx = static_cast<WORD>(x - client.left);
+    const auto cy = static_cast<WORD>(y - client.top);
+    const WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+    const MSG msg{target,      message, keys, MAKELPARAM(cx, cy),
+                  static_cast<DWORD>(user.device.clock.Now()), pt};
+    user.queue.PostInput(msg);
+}
+
+void Key(UINT vk) {
+    UserState& user = User();
+    if (HandOver(user, [=] { Key(vk); })) return;
+    HWND target = user.windows.Find(user.focus) ? user.focus : user.active;
+    if (!user.windows.Find(target)) return;
+    const auto now = static_cast<DWORD>(user.device.clock.Now());
+    const POINT pt = user.queue.PenPoint();
+    user.queue.PostInput(MSG{target, WM_KEYDOWN, vk, kKeyDownBits, now, pt});
+    user.queue.PostInput(MSG{target, WM_KEYUP, vk, kKeyUpBits, now, pt});
+}
+
+void Close() {
+    UserState& user = User();
+    if (HandOver(user, [] { Close(); })) return;
+    const Window* first = nullptr;
+    for (HWND hwnd : user.windows.TopLevel()) {
+        const Window* w = user.windows.Find(hwnd);
+        if (!first || w->serial < first->serial) first = w;
+    }
+    if (first) PostMessageW(first->handle, WM_CLOSE, 0, 0);
+}
+
+void PostTask(std::function<void()> task) {
+    UserState& user = User();
+    user.queue.PostTask(std::move(task));
+    if (!OnGuiThread(user)) user.device.host->Wake();
+}
+
+}  // namespace gyrola::device::input
