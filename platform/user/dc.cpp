@@ -67,7 +67,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     HDC hdc = HandOut(user, hwnd, true, std::move(area));
     if (!hdc) return nullptr;
     ps->hdc = hdc;
-    if (erase) ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
+    if (erase)
+        ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
     return hdc;
 }
 

@@ -46,8 +46,8 @@ void Pen(UINT message, int x, int y) {
     const auto cx = static_cast<WORD>(x - client.left);
     const auto cy = static_cast<WORD>(y - client.top);
     const WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
-    const MSG msg{target,      message, keys, MAKELPARAM(cx, cy),
-                  static_cast<DWORD>(user.device.clock.Now()), pt};
+    const MSG msg{
+        target, message, keys, MAKELPARAM(cx, cy), static_cast<DWORD>(user.device.clock.Now()), pt};
     user.queue.PostInput(msg);
 }
 

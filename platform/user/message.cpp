@@ -77,7 +77,11 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     using namespace gyrola::device;
     UserState& user = User();
-    MSG m{hwnd, msg, wParam, lParam, static_cast<DWORD>(user.device.clock.Now()),
+    MSG m{hwnd,
+          msg,
+          wParam,
+          lParam,
+          static_cast<DWORD>(user.device.clock.Now()),
           user.queue.PenPoint()};
     if (!user.queue.Post(m)) {
         if (instance::IsRemote(hwnd)) return instance::RemotePostMessage(hwnd, msg, wParam, lParam);

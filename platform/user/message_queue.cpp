@@ -9,8 +9,8 @@ namespace {
 const HWND kNoWindow = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
 std::optional<MSG> Take(std::deque<MSG>& queue, const MessageFilter& filter, bool remove) {
-    auto it = std::find_if(queue.begin(), queue.end(),
-                           [&](const MSG& m) { return filter.Accepts(m); });
+    auto it =
+        std::find_if(queue.begin(), queue.end(), [&](const MSG& m) { return filter.Accepts(m); });
     if (it == queue.end()) return std::nullopt;
     MSG msg = *it;
     if (remove) queue.erase(it);

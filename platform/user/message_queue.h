@@ -21,7 +21,9 @@ struct MessageFilter {
 
     bool AcceptsMessage(UINT message) const;
     bool AcceptsWindow(HWND window) const;
-    bool Accepts(const MSG& msg) const { return AcceptsMessage(msg.message) && AcceptsWindow(msg.hwnd); }
+    bool Accepts(const MSG& msg) const {
+        return AcceptsMessage(msg.message) && AcceptsWindow(msg.hwnd);
+    }
 };
 
 class MessageQueue {

@@ -12,16 +12,14 @@ constexpr UINT kMaximumPeriod = 0x7FFFFFFF;
 
 }  // namespace
 
-UINT_PTR TimerTable::Set(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC proc,
-                         std::uint64_t now) {
+UINT_PTR TimerTable::Set(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC proc, std::uint64_t now) {
     const UINT period = std::clamp(periodMs, kMinimumPeriod, kMaximumPeriod);
     auto it = std::find_if(timers_.begin(), timers_.end(),
                            [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == timers_.end() && !hwnd) {
         // A new timer of the thread: an id no other thread timer uses.
-        while (std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) {
-            return !t.hwnd && t.id == nextThreadId_;
-        })) {
+        while (std::any_of(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return !t.hwnd && t.id == nextThreadId_; })) {
             ++nextThreadId_;
         }
         id = nextThreadId_++;
@@ -36,8 +34,7 @@ UINT_PTR TimerTable::Set(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC proc,
 }
 
 bool TimerTable::Kill(HWND hwnd, UINT_PTR id) {
-    return std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) >
-           0;
+    return std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) > 0;
 }
 
 void TimerTable::KillWindow(HWND hwnd) {
@@ -50,8 +47,8 @@ bool TimerTable::Calls(HWND hwnd, UINT_PTR id, TIMERPROC proc) const {
     });
 }
 
-std::optional<MSG> TimerTable::TakeDue(const MessageFilter& filter, std::uint64_t now,
-                                       POINT pen, bool remove) {
+std::optional<MSG> TimerTable::TakeDue(const MessageFilter& filter, std::uint64_t now, POINT pen,
+                                       bool remove) {
     if (!filter.AcceptsMessage(WM_TIMER)) return std::nullopt;
     Timer* earliest = nullptr;
     for (Timer& t : timers_) {

@@ -29,11 +29,11 @@ struct UserState {
     UserState& operator=(const UserState&) = delete;
 
     Device& device;
-    std::thread::id guiThread;                             // the thread that owns the windows
+    std::thread::id guiThread;                                // the thread that owns the windows
     std::vector<std::shared_ptr<const WindowClass>> classes;  // registration order
-    ATOM nextAtom = 0xC000;                                // next class atom handed out
-    WindowTable windows;                                   // every live window
-    MessageQueue queue;                                    // shared with other threads
+    ATOM nextAtom = 0xC000;                                   // next class atom handed out
+    WindowTable windows;                                      // every live window
+    MessageQueue queue;                                       // shared with other threads
     TimerTable timers;
     std::vector<HeldDc> dcs;  // contexts not yet released
     HWND focus = nullptr;     // keyboard focus

@@ -121,8 +121,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     user.queue.AddWindow(hwnd);
 
-    CREATESTRUCTW cs{param,  instance, menu,       parent,    height, width,
-                     y,      x,        static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTW cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     if (!SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         if (user.windows.Find(hwnd)) Destroy(user, hwnd, false);
         return nullptr;

@@ -134,6 +134,6 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
     if (text && maxCount > 0) text[0] = 0;
     if (!gyrola::device::Resolve(hwnd) || !text || maxCount <= 0) return 0;
-    return static_cast<int>(
-        SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                         reinterpret_cast<LPARAM>(text)));
 }

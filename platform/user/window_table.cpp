@@ -10,7 +10,8 @@ constexpr std::uint32_t kSlots = 0x3FFF;
 constexpr std::uint32_t kGenerations = 0x8000;
 
 HWND MakeHandle(std::uint32_t slot, std::uint32_t generation) {
-    const std::uintptr_t value = (static_cast<std::uintptr_t>(generation) << 16) | ((slot + 1) << 2);
+    const std::uintptr_t value =
+        (static_cast<std::uintptr_t>(generation) << 16) | ((slot + 1) << 2);
     return reinterpret_cast<HWND>(value);
 }
 
