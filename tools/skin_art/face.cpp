@@ -180,9 +180,15 @@ double FrameShare(Vec p) {
 }
 
 Rgb FaceColor(const Look& look, Vec p, int pressed) {
-    Rgb c = PlateColor(look, p);
-    c = Bezel(look, p, c);
-    if (Length(p - kWheelCentre) < kHoleRadius + 1.0) c = Wheel(look, p);
+    // The plate is worked out only where it can show: not under the wheel or the panel.
+    Rgb c;
+    if (Length(p - kWheelCentre) < kHoleRadius + 1.0) {
+        c = Wheel(look, p);
+    } else if (BoxDistance(p, kLcdCentre, kLcdHalf) < -1.0) {
+        c = Hex(look.panel);
+    } else {
+        c = Bezel(look, p, PlateColor(look, p));
+    }
     return Frame(look, p, pressed, c);
 }
 

@@ -28,13 +28,13 @@ Rgb BrushedPlate(const Look& look, Vec p) {
 Vec NearestHole(Vec p) {
     const double pitch = 6.0;
     const double rowStep = 5.196152422706632;  // pitch * sqrt(3) / 2
-    double row = std::floor(p.y / rowStep);
+    auto row = static_cast<long>(std::floor(p.y / rowStep));
     Vec best{1e9, 1e9};
-    for (double r = row - 1; r <= row + 1; ++r) {
-        double shift = std::fmod(std::abs(r), 2.0) * pitch * 0.5;
+    for (long r = row - 1; r <= row + 1; ++r) {
+        double shift = (r & 1) != 0 ? pitch * 0.5 : 0.0;
         double col = std::floor((p.x - shift) / pitch + 0.5);
         for (double c = col - 1; c <= col + 1; ++c) {
-            Vec q = p - Vec{c * pitch + shift + 1.5, r * rowStep + 2.0};
+            Vec q = p - Vec{c * pitch + shift + 1.5, double(r) * rowStep + 2.0};
             if (Dot(q, q) < Dot(best, best)) best = q;
         }
     }
