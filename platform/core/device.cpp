@@ -36,10 +36,16 @@ ScopedDevice::ScopedDevice(Options options, HostFactory makeHost)
     if (g_current) throw std::logic_error("a device is already booted");
     Device& d = *device_;
     g_current = &d;
-    if (makeHost) {
-        d.host = makeHost(d);
-    } else {
-        d.host = d.options.headless ? MakeHeadlessHost(d) : MakeDesktopHost(d);
+    try {
+        if (makeHost) {
+            d.host = makeHost(d);
+        } else {
+            d.host = d.options.headless ? MakeHeadlessHost(d) : MakeDesktopHost(d);
+        }
+    } catch (...) {
+        // A host that refuses to start (a bad script) leaves no half-booted device behind.
+        g_current = nullptr;
+        throw;
     }
     if (!d.host) {
         g_current = nullptr;

@@ -2,10 +2,7 @@
 
 namespace gyrola::device {
 
-// FIXME: the hosts land with their own change.
-std::unique_ptr<Host> MakeHeadlessHost(Device&) {
-    return nullptr;
-}
+// FIXME: the desktop host lands with its own change.
 std::unique_ptr<Host> MakeDesktopHost(Device&) {
     return nullptr;
 }

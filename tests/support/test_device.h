@@ -6,20 +6,9 @@
 #include <optional>
 
 #include "core/device.h"
+#include "support/temp_dir.h"
 
 namespace gyrola::test {
-
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 class TestDevice {
   public:

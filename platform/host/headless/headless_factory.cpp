@@ -1,0 +1,22 @@
+// The headless host wired to the window system, as the device boots it.
+#include "core/device.h"
+#include "core/input.h"
+#include "host/headless/headless_host.h"
+
+namespace gyrola::device {
+
+InputSink WindowSystemInput() {
+    return {input::Pen, input::Key, input::Close};
+}
+
+// Loads device.options.script (none when empty); throws ScriptError when it cannot be read or
+// has a bad line, so that nothing runs.
+std::unique_ptr<Host> MakeHeadlessHost(Device& device) {
+    const auto& options = device.options;
+    Script script;
+    if (!options.script.empty()) script = LoadScript(options.script, options.width, options.height);
+    return std::make_unique<HeadlessHost>(device.clock, device.screen, std::move(script),
+                                          WindowSystemInput(), options.audioOut);
+}
+
+}  // namespace gyrola::device

@@ -1,0 +1,153 @@
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "host/utf8.h"
+
+namespace gyrola::device {
+
+namespace {
+
+// Frames of sound due by device time `ms`: whole frames only, so that consecutive advances
+// pull every frame exactly once however the time is cut.
+std::uint64_t FramesAt(std::uint64_t ms, int rate) {
+    return ms * static_cast<std::uint64_t>(rate) / 1000;
+}
+
+constexpr int kChunkFrames = 4096;
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(Clock& clock, const Screen& screen, Script script, InputSink input,
+                           std::filesystem::path audioOut)
+    : clock_(clock),
+      screen_(screen),
+      script_(std::move(script)),
+      input_(std::move(input)),
+      audioOut_(std::move(audioOut)) {
+    if (!audioOut_.empty()) {
+        wav_.emplace(audioOut_, spec_.rate, spec_.channels);
+        if (!wav_->ok()) Report(wav_->error());
+    }
+}
+
+HeadlessHost::~HeadlessHost() {
+    CloseAudio();
+}
+
+// Runs the next script step: true when it delivered an input.
+bool HeadlessHost::RunLine() {
+    const ScriptStep& step = script_[next_++];
+    if (const auto* wait = std::get_if<ScriptWait>(&step.action)) {
+        waitUntil_ = clock_.Now() + wait->ms;
+        return false;
+    }
+    if (const auto* shot = std::get_if<ScriptScreenshot>(&step.action)) {
+        TakeScreenshot(shot->file);
+        return false;
+    }
+    if (const auto* pen = std::get_if<ScriptPen>(&step.action)) {
+        input_.pen(pen->message, pen->x, pen->y);
+    } else if (const auto* key = std::get_if<ScriptKey>(&step.action)) {
+        input_.key(key->vk);
+    } else {
+        input_.close();
+    }
+    return true;
+}
+
+bool HeadlessHost::WaitForInput(std::optional<std::uint64_t> deadline) {
+    while (true) {
+        if (waitUntil_) {
+            const std::uint64_t now = clock_.Now();
+            if (now < *waitUntil_) {
+                // Run the device up to whatever comes first: its own next deadline or the end
+                // of the wait. The window system then handles what fell due and idles again.
+                clock_.AdvanceTo(deadline ? std::min(*deadline, *waitUntil_) : *waitUntil_);
+                return true;
+            }
+            waitUntil_.reset();
+        }
+        if (next_ >= script_.size()) return false;
+        if (RunLine()) return true;
+    }
+}
+
+void HeadlessHost::PollInput() {
+    // Only a wait that the device slept through lets the script go on here; otherwise the next
+    // line waits until the device is idle, as it would in WaitForInput.
+    while (waitUntil_ && clock_.Now() >= *waitUntil_) {
+        waitUntil_.reset();
+        while (next_ < script_.size() && !waitUntil_) {
+            if (RunLine()) return;
+        }
+    }
+}
+
+void HeadlessHost::TakeScreenshot(const std::filesystem::path& file) {
+    std::string error;
+    if (WritePng(file, VisibleImage(screen_), error)) return;
+    Report(error);
+    // The run stops here: what follows in the script would check a picture that is missing.
+    next_ = script_.size();
+    waitUntil_.reset();
+}
+
+bool HeadlessHost::OpenAudio(const AudioSpec& spec, AudioPull pull) {
+    CloseAudio();
+    if (wav_ && (spec.rate != wav_->rate() || spec.channels != wav_->channels())) {
+        if (wav_->dataBytes() == 0 && wav_->ok()) {
+            // Nothing is written yet, so the file can still take this format.
+            wav_.emplace(audioOut_, spec.rate, spec.channels);
+            if (!wav_->ok()) Report(wav_->error());
+        } else if (wav_->ok()) {
+            Report("cannot write " + audioOut_.string() +
+                   ": the sound format changed during the run");
+            wav_.reset();
+            ok_ = false;
+        }
+    }
+    spec_ = spec;
+    pull_ = std::move(pull);
+    listener_ = clock_.AddAdvanceListener(
+        [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
+    return true;
+}
+
+void HeadlessHost::CloseAudio() {
+    if (!listener_) return;
+    clock_.RemoveAdvanceListener(listener_);
+    listener_ = 0;
+    pull_ = nullptr;
+}
+
+void HeadlessHost::Render(std::uint64_t from, std::uint64_t to) {
+    std::uint64_t frames = FramesAt(to, spec_.rate) - FramesAt(from, spec_.rate);
+    std::vector<std::int16_t> buffer(static_cast<size_t>(kChunkFrames) * spec_.channels);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<std::uint64_t>(frames, kChunkFrames));
+        pull_(buffer.data(), n);
+        if (wav_ && wav_->ok() &&
+            !wav_->Append(std::span(buffer).first(static_cast<size_t>(n) * spec_.channels))) {
+            Report(wav_->error());
+        }
+        frames -= static_cast<std::uint64_t>(n);
+    }
+}
+
+void HeadlessHost::ShowMessageBox(std::u16string_view caption, std::u16string_view text) {
+    std::string line = ToUtf8(caption) + ": " + ToUtf8(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void HeadlessHost::Report(const std::string& line) {
+    ok_ = false;
+    std::fprintf(stderr, "gyrola: %s\n", line.c_str());
+}
+
+}  // namespace gyrola::device

@@ -1,0 +1,77 @@
+// The headless host: no window, the framebuffer is the screen, the device clock is virtual,
+// input comes from a script, and sound is rendered as the clock advances (to a WAV file or
+// nowhere).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/clock.h"
+#include "core/host.h"
+#include "core/screen.h"
+#include "host/headless/script.h"
+#include "host/wav_writer.h"
+#include "win/types.h"
+
+namespace gyrola::device {
+
+// Where scripted input goes; the window system's input hand-off unless a test records it.
+struct InputSink {
+    std::function<void(UINT message, int x, int y)> pen;
+    std::function<void(UINT vk)> key;
+    std::function<void()> close;
+};
+
+/// The window system's input hand-off (core/input.h).
+InputSink WindowSystemInput();
+
+class HeadlessHost final : public Host {
+  public:
+    /// Runs `script` on the device's virtual `clock`, delivering input to `input`; screenshots
+    /// show `screen`. Creates the WAV file `audioOut` at once (empty until sound plays); an
+    /// empty path discards the sound.
+    HeadlessHost(Clock& clock, const Screen& screen, Script script, InputSink input,
+                 std::filesystem::path audioOut = {});
+    ~HeadlessHost() override;
+
+    bool IsHeadless() const override { return true; }
+    bool WaitForInput(std::optional<std::uint64_t> deadline) override;
+    void PollInput() override;
+    void Wake() override {}
+    void Present() override {}
+    bool OpenAudio(const AudioSpec& spec, AudioPull pull) override;
+    void CloseAudio() override;
+    void ShowMessageBox(std::u16string_view caption, std::u16string_view text) override;
+    void Beep() override {}
+    void KeepAwake() override {}
+    void Raise() override {}
+    void SetIcon(const Image&) override {}
+
+    /// False once a script screenshot or the WAV output failed; each failure was reported on
+    /// stderr when it happened.
+    bool ok() const { return ok_; }
+
+  private:
+    bool RunLine();
+    void TakeScreenshot(const std::filesystem::path& file);
+    void Render(std::uint64_t from, std::uint64_t to);
+    void Report(const std::string& line);
+
+    Clock& clock_;
+    const Screen& screen_;
+    Script script_;
+    InputSink input_;
+    size_t next_ = 0;                         // the next script step to run
+    std::optional<std::uint64_t> waitUntil_;  // a `wait` in progress ends at this device time
+    bool ok_ = true;
+
+    AudioPull pull_;                  // the open audio output's source, if any
+    AudioSpec spec_;                  // its format
+    int listener_ = 0;                // clock advance listener while audio is open
+    std::filesystem::path audioOut_;  // where the sound goes; empty: nowhere
+    std::optional<WavWriter> wav_;
+};
+
+}  // namespace gyrola::device

@@ -1,0 +1,110 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace gyrola::device {
+
+namespace {
+
+// libpng reports errors by long-jumping; its message is kept here for the caller.
+struct PngError {
+    char message[128] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(error->message, sizeof error->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Only plain C data lives in this frame, so the long jump on an error skips no destructor.
+bool Encode(std::FILE* file, const Image& image, png_bytep row, PngError* error) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::uint32_t* pixel = image.pixels.data();
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x, ++pixel) {
+            row[3 * x] = static_cast<png_byte>(*pixel >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(*pixel >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(*pixel);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+Image VisibleImage(const Screen& screen) {
+    Image image{screen.width, screen.height, screen.pixels};
+    if (!screen.powerOn) std::fill(image.pixels.begin(), image.pixels.end(), 0u);
+    return image;
+}
+
+bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {
+    const std::string prefix = "cannot write " + file.string() + ": ";
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+        error = prefix + "the picture is empty";
+        return false;
+    }
+    // A file made here is removed again on failure; an existing one is only overwritten.
+    std::unique_ptr<std::FILE, Closer> out(std::fopen(file.c_str(), "wbx"));
+    const bool created = out != nullptr;
+    if (!out && errno == EEXIST) out.reset(std::fopen(file.c_str(), "wb"));
+    if (!out) {
+        error = prefix + std::strerror(errno);
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
+    PngError pngError;
+    bool written = Encode(out.get(), image, row.data(), &pngError);
+    if (written && std::fflush(out.get()) != 0) {
+        std::snprintf(pngError.message, sizeof pngError.message, "%s", std::strerror(errno));
+        written = false;
+    }
+    if (std::fclose(out.release()) != 0 && written) {
+        std::snprintf(pngError.message, sizeof pngError.message, "%s", std::strerror(errno));
+        written = false;
+    }
+    if (written) return true;
+    error = prefix + (pngError.message[0] ? pngError.message : "the PNG encoder failed");
+    if (created) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    return false;
+}
+
+}  // namespace gyrola::device
