@@ -1,0 +1,155 @@
+#include "host/options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace gyrola::device {
+
+namespace {
+
+constexpr int kMinSide = 64;
+constexpr int kMaxSide = 4096;
+constexpr int kMaxScale = 16;
+
+std::optional<int> Integer(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "WxH" with both sides within the device's bounds.
+bool ParseScreen(std::string_view text, Options& options) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    const auto w = Integer(text.substr(0, x));
+    const auto h = Integer(text.substr(x + 1));
+    if (!w || !h || *w < kMinSide || *w > kMaxSide || *h < kMinSide || *h > kMaxSide) {
+        return false;
+    }
+    options.width = *w;
+    options.height = *h;
+    return true;
+}
+
+class Reader {
+  public:
+    explicit Reader(std::span<const std::string_view> args) : args_(args) {}
+
+    CommandLine Read() {
+        CommandLine result;
+        for (; next_ < args_.size() && result.action == CommandLine::Action::Run; ++next_) {
+            Step(args_[next_], result);
+        }
+        return result;
+    }
+
+  private:
+    void Step(std::string_view arg, CommandLine& out) {
+        if (arg.substr(0, 2) != "--" || arg.size() == 2) {
+            return Fail(out, "unexpected argument '" + std::string(arg) + "'");
+        }
+        // --name=value and --name value are the same.
+        std::optional<std::string_view> inlineValue;
+        std::string_view name = arg;
+        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        Options& o = out.options;
+        if (name == "--help" || name == "--version" || name == "--headless" ||
+            name == "--no-display-power") {
+            if (inlineValue) return Fail(out, std::string(name) + " takes no value");
+            if (name == "--help") out.action = CommandLine::Action::Help;
+            if (name == "--version") out.action = CommandLine::Action::Version;
+            if (name == "--headless") o.headless = true;
+            if (name == "--no-display-power") o.displayPowerEscape = false;
+            return;
+        }
+        const bool known = name == "--storage" || name == "--config-dir" || name == "--scale" ||
+                           name == "--screen" || name == "--script" || name == "--screenshot" ||
+                           name == "--audio-out";
+        if (!known) return Fail(out, "unknown option '" + std::string(name) + "'");
+        std::string_view value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (next_ + 1 < args_.size() && args_[next_ + 1].substr(0, 2) != "--") {
+            value = args_[++next_];  // an option that follows is not taken for a value
+        }
+        if (value.empty()) return Fail(out, std::string(name) + " needs a value");
+
+        if (name == "--scale") {
+            const auto scale = Integer(value);
+            if (!scale || *scale < 1 || *scale > kMaxScale) {
+                return Fail(out, "--scale: expected a whole number from 1 to " +
+                                     std::to_string(kMaxScale) + ", got '" + std::string(value) +
+                                     "'");
+            }
+            o.scale = *scale;
+        } else if (name == "--screen") {
+            if (!ParseScreen(value, o)) {
+                return Fail(out, "--screen: expected WIDTHxHEIGHT, each from " +
+                                     std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
+                                     ", got '" + std::string(value) + "'");
+            }
+        } else if (name == "--storage") {
+            o.storage = value;
+        } else if (name == "--config-dir") {
+            o.configDir = value;
+        } else {
+            // The headless outputs make no sense on the desktop, so they imply --headless.
+            o.headless = true;
+            if (name == "--script") o.script = value;
+            if (name == "--screenshot") o.screenshot = value;
+            if (name == "--audio-out") o.audioOut = value;
+        }
+    }
+
+    static void Fail(CommandLine& out, std::string error) {
+        out.action = CommandLine::Action::Error;
+        out.error = std::move(error);
+    }
+
+    std::span<const std::string_view> args_;
+    size_t next_ = 0;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+    return Reader(args).Read();
+}
+
+std::string Usage() {
+    return "Usage: gyrola [OPTION]...\n"
+           "A wheel-driven MP3 player, in a desktop window or headless.\n"
+           "\n"
+           "  --storage DIR        the folder the player browses (default: your music\n"
+           "                       folder, else the bundled demo library)\n"
+           "  --config-dir DIR     where settings are kept (default: $XDG_CONFIG_HOME/gyrola)\n"
+           "  --scale N            window zoom, 1 to 16 (default: the largest that fits)\n"
+           "  --screen WxH         the device screen in pixels, 64 to 4096 a side\n"
+           "                       (default: 240x320)\n"
+           "  --headless           run without a window, on a virtual clock\n"
+           "  --script FILE        headless: play the pen and key events of FILE\n"
+           "  --screenshot FILE    headless: write the screen as a PNG when the run ends\n"
+           "  --audio-out FILE     headless: write everything that played as a WAV file\n"
+           "  --no-display-power   the display cannot be switched off\n"
+           "  --help               show this help and exit\n"
+           "  --version            show the version and exit\n"
+           "\n"
+           "--script, --screenshot and --audio-out imply --headless. A script holds one\n"
+           "command a line ('#' starts a comment; coordinates are device pixels):\n"
+           "  wait MS | down X Y | move X Y | up X Y | tap X Y | key NAME\n"
+           "  | screenshot FILE | close\n"
+           "where NAME is RETURN, LEFT, RIGHT, UP, DOWN or a code such as 0x41.\n"
+           "\n"
+           "Exit status: the player's own, 1 when the device cannot start or an output cannot\n"
+           "be written, 2 for a bad command line or script.\n";
+}
+
+std::string VersionLine() {
+    return std::string("gyrola ") + GYROLA_VERSION;
+}
+
+}  // namespace gyrola::device

@@ -1,0 +1,258 @@
+#include "host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "host/sdl/sdl_input.h"
+#include "host/utf8.h"
+#include "win/user.h"
+
+namespace gyrola::device {
+
+namespace {
+
+// The screen saver is held off for this long after the device last asked to stay awake.
+constexpr std::uint64_t kAwakeMs = 60'000;
+
+// The audio buffer in frames: a power of two near what the library asked for.
+Uint16 BufferFrames(int requested) {
+    int frames = 256;
+    while (frames < 32768 && frames * 3 / 2 < requested) frames *= 2;
+    return static_cast<Uint16>(frames);
+}
+
+}  // namespace
+
+SdlHost::SdlHost(Token, Clock& clock, const Screen& screen, InputSink input)
+    : clock_(clock), screen_(screen), input_(std::move(input)) {}
+
+std::unique_ptr<SdlHost> SdlHost::Open(Clock& clock, const Screen& screen, int scale,
+                                       InputSink input) {
+    auto host = std::make_unique<SdlHost>(Token{}, clock, screen, std::move(input));
+    if (!host->Start(scale)) return nullptr;
+    return host;
+}
+
+bool SdlHost::Start(int scale) {
+    // The player decides when the screen saver may start (KeepAwake), not SDL. The window is
+    // drawn in software: the screen is small, and no graphics driver is needed.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    sdlStarted_ = true;
+    scale_ = scale;
+    if (scale_ <= 0) {
+        SDL_Rect usable{0, 0, screen_.width, screen_.height};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale_ = FitScale(screen_.width, screen_.height, usable.w, usable.h);
+    }
+    window_ = SDL_CreateWindow("Gyrola", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               screen_.width * scale_, screen_.height * scale_, SDL_WINDOW_SHOWN);
+    if (!window_) return false;
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_.width, screen_.height, 32,
+                                            SDL_PIXELFORMAT_RGB888);
+    if (!frame_) return false;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    return wakeEvent_ != static_cast<Uint32>(-1);
+}
+
+SdlHost::~SdlHost() {
+    CloseAudio();
+    if (frame_) SDL_FreeSurface(frame_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+bool SdlHost::WaitForInput(std::optional<std::uint64_t> deadline) {
+    Present();
+    AllowScreenSaverWhenIdle();
+    int timeout = -1;
+    if (deadline) {
+        const std::uint64_t now = clock_.Now();
+        timeout = static_cast<int>(
+            std::min<std::uint64_t>(*deadline > now ? *deadline - now : 0, INT_MAX));
+    }
+    if (awakeSince_) {
+        // Wake up in time to let the screen saver run again.
+        const std::uint64_t end = *awakeSince_ + kAwakeMs;
+        const std::uint64_t now = clock_.Now();
+        const int untilEnd = static_cast<int>(end > now ? end - now : 0);
+        timeout = timeout < 0 ? untilEnd : std::min(timeout, untilEnd);
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout)) {
+        Handle(event);
+        PollInput();
+    }
+    return true;
+}
+
+void SdlHost::PollInput() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    // A handler that loops, peeking for input (scanning while a button is held), still shows
+    // its progress.
+    Present();
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && !penDown_) {
+                penDown_ = true;
+                Pen(WM_LBUTTONDOWN, event.button.x, event.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (penDown_) Pen(WM_MOUSEMOVE, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && penDown_) {
+                penDown_ = false;
+                Pen(WM_LBUTTONUP, event.button.x, event.button.y);
+            }
+            break;
+        case SDL_MOUSEWHEEL: {
+            // One notch, one step of the device's wheel.
+            int notches = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            for (; notches > 0; --notches) input_.key(VK_UP);
+            for (; notches < 0; ++notches) input_.key(VK_DOWN);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) input_.key(*vk);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+            // A pen still down when the window loses the mouse would never lift otherwise.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && penDown_) {
+                penDown_ = false;
+                input_.pen(WM_LBUTTONUP, penAt_.x, penAt_.y);
+            }
+            break;
+        case SDL_QUIT:  // the window's close button, or an interrupt from the terminal
+            input_.close();
+            break;
+        default:
+            break;  // Wake() and everything the device has no use for
+    }
+}
+
+void SdlHost::Pen(UINT message, int windowX, int windowY) {
+    penAt_ = DevicePoint(windowX, windowY, scale_, screen_.width, screen_.height);
+    input_.pen(message, penAt_.x, penAt_.y);
+}
+
+void SdlHost::Wake() {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
+
+void SdlHost::Present() {
+    if (!exposed_ && shownGeneration_ == screen_.generation && shownPower_ == screen_.powerOn) {
+        return;
+    }
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) return;
+    exposed_ = false;
+    shownGeneration_ = screen_.generation;
+    shownPower_ = screen_.powerOn;
+    if (screen_.powerOn) {
+        // The frame is in the framebuffer's own format (0x00RRGGBB), so rows copy as they are;
+        // the scaled blit picks the nearest pixel.
+        const size_t rowBytes = static_cast<size_t>(screen_.width) * sizeof(std::uint32_t);
+        for (int y = 0; y < screen_.height; ++y) {
+            std::memcpy(static_cast<std::uint8_t*>(frame_->pixels) + y * frame_->pitch,
+                        screen_.Row(y), rowBytes);
+        }
+        SDL_Rect to{0, 0, screen_.width * scale_, screen_.height * scale_};
+        SDL_BlitScaled(frame_, nullptr, window, &to);
+    } else {
+        SDL_FillRect(window, nullptr, 0);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+bool SdlHost::OpenAudio(const AudioSpec& spec, AudioPull pull) {
+    CloseAudio();
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = spec.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(spec.channels);
+    want.samples = BufferFrames(spec.bufferFrames);
+    want.callback = AudioCallback;
+    want.userdata = this;
+    // The callback reads pull_ only while the device is open: set before, cleared after.
+    pull_ = std::move(pull);
+    channels_ = spec.channels;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) {
+        std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
+        pull_ = nullptr;
+        return false;
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
+}
+
+void SdlHost::CloseAudio() {
+    if (audio_ == 0) return;
+    SDL_CloseAudioDevice(audio_);  // returns once the callback has finished
+    audio_ = 0;
+    pull_ = nullptr;
+}
+
+void SdlHost::AudioCallback(void* self, Uint8* stream, int bytes) {
+    auto* host = static_cast<SdlHost*>(self);
+    const int frames = bytes / (host->channels_ * static_cast<int>(sizeof(std::int16_t)));
+    host->pull_(reinterpret_cast<std::int16_t*>(stream), frames);
+}
+
+void SdlHost::ShowMessageBox(std::u16string_view caption, std::u16string_view text) {
+    const std::string title = ToUtf8(caption);
+    const std::string message = ToUtf8(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
+                                 window_) != 0) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    }
+}
+
+void SdlHost::KeepAwake() {
+    if (!awakeSince_) SDL_DisableScreenSaver();
+    awakeSince_ = clock_.Now();
+}
+
+void SdlHost::AllowScreenSaverWhenIdle() {
+    if (awakeSince_ && clock_.Now() >= *awakeSince_ + kAwakeMs) {
+        SDL_EnableScreenSaver();
+        awakeSince_.reset();
+    }
+}
+
+void SdlHost::Raise() {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void SdlHost::SetIcon(const Image& icon) {
+    if (icon.width <= 0 || icon.height <= 0) return;
+    // SDL reads the pixels only during the call, but wants them writable: hand it a copy.
+    std::vector<std::uint32_t> pixels = icon.pixels;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace gyrola::device

@@ -1,0 +1,73 @@
+// The desktop host: the device screen in an SDL window at a whole zoom, the left mouse button
+// as the pen, the keyboard and the mouse wheel as keys, and SDL audio.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/clock.h"
+#include "core/host.h"
+#include "core/screen.h"
+#include "host/headless/headless_host.h"
+
+namespace gyrola::device {
+
+class SdlHost final : public Host {
+    struct Token {};  // only Open() makes a host, so that every host has its window
+
+  public:
+    /// Opens the window for `screen` at `scale` (0: the largest that fits the desktop), input
+    /// going to `input`. Null when SDL's video cannot start or no window can be made.
+    static std::unique_ptr<SdlHost> Open(Clock& clock, const Screen& screen, int scale,
+                                         InputSink input);
+    SdlHost(Token, Clock& clock, const Screen& screen, InputSink input);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    bool IsHeadless() const override { return false; }
+    bool WaitForInput(std::optional<std::uint64_t> deadline) override;
+    void PollInput() override;
+    void Wake() override;
+    void Present() override;
+    bool OpenAudio(const AudioSpec& spec, AudioPull pull) override;
+    void CloseAudio() override;
+    void ShowMessageBox(std::u16string_view caption, std::u16string_view text) override;
+    void Beep() override {}  // the desktop has no system sound to give; a beep is silent
+    void KeepAwake() override;
+    void Raise() override;
+    void SetIcon(const Image& icon) override;
+
+    int scale() const { return scale_; }
+    SDL_Window* window() const { return window_; }
+
+  private:
+    bool Start(int scale);
+    void Handle(const SDL_Event& event);
+    void Pen(UINT message, int windowX, int windowY);
+    void AllowScreenSaverWhenIdle();
+    static void AudioCallback(void* self, Uint8* stream, int bytes);
+
+    Clock& clock_;
+    const Screen& screen_;
+    InputSink input_;
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* frame_ = nullptr;  // the screen at 1:1, blitted scaled into the window
+    int scale_ = 1;
+    Uint32 wakeEvent_ = 0;                     // the event type Wake() pushes
+    bool penDown_ = false;                     // the left button went down in the window
+    POINT penAt_{0, 0};                        // where the pen was last seen, device pixels
+    bool exposed_ = true;                      // the window needs a repaint whatever changed
+    std::uint64_t shownGeneration_ = 0;        // screen.generation when last shown
+    bool shownPower_ = true;                   // screen.powerOn when last shown
+    std::optional<std::uint64_t> awakeSince_;  // last KeepAwake while the saver is held off
+    SDL_AudioDeviceID audio_ = 0;
+    AudioPull pull_;  // read only by the audio callback while open
+    int channels_ = 2;
+};
+
+}  // namespace gyrola::device

@@ -1,0 +1,22 @@
+// How the desktop's keys, mouse and display translate into device terms.
+#pragma once
+
+#include <SDL2/SDL_keycode.h>
+
+#include <optional>
+
+#include "win/types.h"
+
+namespace gyrola::device {
+
+/// The virtual-key code of a desktop key: arrows, Enter (either one), Escape, Space,
+/// Backspace, Tab, letters and digits (upper-case ASCII), F1 to F12; nothing for others.
+std::optional<UINT> VirtualKeyFor(SDL_Keycode key);
+
+/// A point in the window, in device pixels: divided by the scale and kept on the screen.
+POINT DevicePoint(int windowX, int windowY, int scale, int width, int height);
+
+/// The largest whole zoom at which a `width` x `height` screen fits an area, at least 1.
+int FitScale(int width, int height, int areaWidth, int areaHeight);
+
+}  // namespace gyrola::device

@@ -1,0 +1,114 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace gyrola::device {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine Parse(std::vector<std::string_view> args) {
+    return ParseCommandLine(args);
+}
+
+TEST(OptionsTest, DefaultsAreADesktopDeviceOfTheHandheldsSize) {
+    const CommandLine c = Parse({});
+    EXPECT_EQ(c.action, Action::Run);
+    EXPECT_EQ(c.options.width, 240);
+    EXPECT_EQ(c.options.height, 320);
+    EXPECT_EQ(c.options.scale, 0);
+    EXPECT_FALSE(c.options.headless);
+    EXPECT_TRUE(c.options.displayPowerEscape);
+    EXPECT_TRUE(c.options.storage.empty());
+    EXPECT_TRUE(c.options.configDir.empty());
+}
+
+TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
+    const CommandLine c = Parse({"--storage", "/music", "--config-dir=/cfg", "--scale", "3",
+                                 "--screen", "480x640", "--no-display-power", "--headless"});
+    ASSERT_EQ(c.action, Action::Run) << c.error;
+    EXPECT_EQ(c.options.storage, "/music");
+    EXPECT_EQ(c.options.configDir, "/cfg");
+    EXPECT_EQ(c.options.scale, 3);
+    EXPECT_EQ(c.options.width, 480);
+    EXPECT_EQ(c.options.height, 640);
+    EXPECT_FALSE(c.options.displayPowerEscape);
+    EXPECT_TRUE(c.options.headless);
+}
+
+TEST(OptionsTest, HeadlessOutputsImplyHeadless) {
+    for (std::string_view option : {"--script", "--screenshot", "--audio-out"}) {
+        SCOPED_TRACE(option);
+        const CommandLine c = Parse({option, "out"});
+        ASSERT_EQ(c.action, Action::Run) << c.error;
+        EXPECT_TRUE(c.options.headless);
+    }
+    const CommandLine c =
+        Parse({"--script=s.txt", "--screenshot", "a.png", "--audio-out", "a.wav"});
+    EXPECT_EQ(c.options.script, "s.txt");
+    EXPECT_EQ(c.options.screenshot, "a.png");
+    EXPECT_EQ(c.options.audioOut, "a.wav");
+}
+
+TEST(OptionsTest, HelpAndVersionWinOverWhatFollows) {
+    EXPECT_EQ(Parse({"--help"}).action, Action::Help);
+    EXPECT_EQ(Parse({"--headless", "--version", "--bogus"}).action, Action::Version);
+    EXPECT_EQ(Parse({"--bogus", "--help"}).action, Action::Error);
+    EXPECT_EQ(VersionLine(), "gyrola 1.5.0");
+    const std::string usage = Usage();
+    for (const char* option :
+         {"--storage", "--config-dir", "--scale", "--screen", "--headless", "--script",
+          "--screenshot", "--audio-out", "--no-display-power", "--help", "--version"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(OptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"-h"}, "unexpected argument '-h'"},
+        {{"music"}, "unexpected argument 'music'"},
+        {{"--"}, "unexpected argument '--'"},
+        {{"--storage"}, "--storage needs a value"},
+        {{"--storage="}, "--storage needs a value"},
+        {{"--script", "--headless"}, "--script needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--scale", "0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
+        {{"--scale", "-2"}, "--scale: expected a whole number from 1 to 16, got '-2'"},
+        {{"--scale", "2.5"}, "--scale: expected a whole number from 1 to 16, got '2.5'"},
+        {{"--scale", "17"}, "--scale: expected a whole number from 1 to 16, got '17'"},
+        {{"--screen", "240"}, "--screen: expected WIDTHxHEIGHT, each from 64 to 4096, got '240'"},
+        {{"--screen", "63x320"},
+         "--screen: expected WIDTHxHEIGHT, each from 64 to 4096, got '63x320'"},
+        {{"--screen", "240x4097"},
+         "--screen: expected WIDTHxHEIGHT, each from 64 to 4096, got '240x4097'"},
+        {{"--screen", "240x320x2"},
+         "--screen: expected WIDTHxHEIGHT, each from 64 to 4096, got '240x320x2'"},
+        {{"--screen", "x320"}, "--screen: expected WIDTHxHEIGHT, each from 64 to 4096, got 'x320'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const CommandLine result = ParseCommandLine(c.args);
+        EXPECT_EQ(result.action, Action::Error);
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
+TEST(OptionsTest, TheScreenBoundsAreInclusive) {
+    const CommandLine small = Parse({"--screen", "64x64"});
+    EXPECT_EQ(small.action, Action::Run);
+    const CommandLine big = Parse({"--screen=4096x4096"});
+    EXPECT_EQ(big.options.width, 4096);
+    EXPECT_EQ(big.options.height, 4096);
+}
+
+}  // namespace
+}  // namespace gyrola::device

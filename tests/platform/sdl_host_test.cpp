@@ -1,0 +1,224 @@
+#include "host/sdl/sdl_host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/sdl/sdl_input.h"
+#include "win/user.h"
+
+namespace gyrola::device {
+namespace {
+
+TEST(SdlInputTest, KeysTranslateToVirtualKeys) {
+    const std::pair<SDL_Keycode, UINT> keys[] = {
+        {SDLK_LEFT, VK_LEFT},
+        {SDLK_RIGHT, VK_RIGHT},
+        {SDLK_UP, VK_UP},
+        {SDLK_DOWN, VK_DOWN},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_KP_ENTER, VK_RETURN},
+        {SDLK_ESCAPE, 0x1B},
+        {SDLK_SPACE, 0x20},
+        {SDLK_BACKSPACE, 0x08},
+        {SDLK_TAB, 0x09},
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_0, '0'},
+        {SDLK_9, '9'},
+        {SDLK_F1, 0x70},
+        {SDLK_F12, 0x7B},
+    };
+    for (const auto& [key, vk] : keys) EXPECT_EQ(VirtualKeyFor(key), vk) << key;
+    EXPECT_FALSE(VirtualKeyFor(SDLK_LSHIFT));
+    EXPECT_FALSE(VirtualKeyFor(SDLK_CAPSLOCK));
+}
+
+TEST(SdlInputTest, WindowPointsScaleDownAndStayOnTheScreen) {
+    auto at = [](int x, int y, int scale) {
+        const POINT p = DevicePoint(x, y, scale, 240, 320);
+        return std::pair(p.x, p.y);
+    };
+    EXPECT_EQ(at(0, 0, 1), std::pair(0, 0));
+    EXPECT_EQ(at(239, 319, 1), std::pair(239, 319));
+    EXPECT_EQ(at(5, 7, 2), std::pair(2, 3));
+    EXPECT_EQ(at(479, 639, 2), std::pair(239, 319));
+    EXPECT_EQ(at(-30, 1200, 3), std::pair(0, 319));
+    EXPECT_EQ(at(1000, -1, 3), std::pair(239, 0));
+}
+
+TEST(SdlInputTest, FitScaleIsTheLargestWholeZoomThatFits) {
+    EXPECT_EQ(FitScale(240, 320, 1920, 1050), 3);
+    EXPECT_EQ(FitScale(240, 320, 1920, 1280), 4);
+    EXPECT_EQ(FitScale(240, 320, 2000, 1279), 3);
+    EXPECT_EQ(FitScale(240, 320, 800, 600), 1);
+    EXPECT_EQ(FitScale(480, 640, 400, 300), 1) << "never below 1";
+}
+
+// The desktop host on SDL's off-screen video driver and silent audio driver, so that it runs
+// without a display; input is pushed as SDL events and recorded as it reaches the device.
+class SdlHostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        InputSink sink{
+            [this](UINT message, int x, int y) {
+                got.push_back(std::to_string(message) + " " + std::to_string(x) + " " +
+                              std::to_string(y));
+            },
+            [this](UINT vk) { got.push_back("key " + std::to_string(vk)); },
+            [this] { got.push_back("close"); },
+        };
+        host = SdlHost::Open(clock, screen, 2, sink);
+        ASSERT_TRUE(host) << SDL_GetError();
+    }
+
+    void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+    void Button(Uint32 type, Uint8 button, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+
+    void Motion(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        Push(e);
+    }
+
+    Clock clock{Clock::Mode::Real};
+    Screen screen{240, 320};
+    std::vector<std::string> got;
+    std::unique_ptr<SdlHost> host;
+};
+
+TEST_F(SdlHostTest, TheLeftButtonIsThePenAtTheDevicesScale) {
+    Motion(10, 10);  // no pen down yet: nothing
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 21, 41);
+    Motion(100, 200);
+    Motion(9999, -5);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 60, 60);
+    Motion(50, 50);
+    EXPECT_TRUE(host->WaitForInput(clock.Now() + 1000));
+    EXPECT_EQ(got, (std::vector<std::string>{"513 10 20", "512 50 100", "512 239 0", "514 30 30"}));
+}
+
+TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    Push(key);
+    key.key.keysym.sym = SDLK_LSHIFT;  // no device key
+    Push(key);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    Push(wheel);
+    wheel.wheel.y = -1;
+    Push(wheel);
+    wheel.wheel.y = 1;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    Push(wheel);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    host->PollInput();
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"key 13", "key 38", "key 38", "key 40", "key 40", "close"}));
+}
+
+TEST_F(SdlHostTest, WakeEndsAWaitWithoutADeadline) {
+    std::thread waker([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        host->Wake();
+    });
+    EXPECT_TRUE(host->WaitForInput(std::nullopt));
+    waker.join();
+    EXPECT_TRUE(got.empty());
+}
+
+TEST_F(SdlHostTest, AWaitEndsAtItsDeadline) {
+    host->PollInput();
+    const auto deadline = clock.Now() + 30;
+    // Window events may end a wait early; without them it ends at the deadline, never later.
+    for (int i = 0; i < 100 && clock.Now() < deadline; ++i) {
+        EXPECT_TRUE(host->WaitForInput(deadline));
+    }
+    EXPECT_GE(clock.Now(), deadline);
+}
+
+TEST_F(SdlHostTest, PresentShowsTheScreenScaledOnlyWhenItChanged) {
+    // What the window shows at a point of the device screen (both window pixels of it).
+    auto shown = [this](int x, int y) {
+        SDL_Surface* window = SDL_GetWindowSurface(host->window());
+        auto at = [window](int wx, int wy) {
+            return *reinterpret_cast<const std::uint32_t*>(
+                       static_cast<const std::uint8_t*>(window->pixels) + wy * window->pitch +
+                       wx * 4) &
+                   0xFFFFFFu;
+        };
+        const std::uint32_t first = at(2 * x, 2 * y);
+        return first == at(2 * x + 1, 2 * y + 1) ? first : 0xDEADu;
+    };
+    screen.pixels[0] = 0xFF0000;
+    screen.pixels[1] = 0x00FF00;
+    screen.pixels[240 * 319 + 239] = 0x0000FF;
+    screen.Touch();
+    host->Present();
+    EXPECT_EQ(shown(0, 0), 0xFF0000u);
+    EXPECT_EQ(shown(1, 0), 0x00FF00u);
+    EXPECT_EQ(shown(239, 319), 0x0000FFu);
+
+    // Unchanged, the window is left alone; a change of generation or power repaints it.
+    SDL_FillRect(SDL_GetWindowSurface(host->window()), nullptr, 0x123456);
+    host->Present();
+    EXPECT_EQ(shown(0, 0), 0x123456u);
+    screen.powerOn = false;
+    host->Present();
+    EXPECT_EQ(shown(0, 0), 0u);
+    EXPECT_EQ(shown(1, 0), 0u);
+    screen.powerOn = true;
+    host->Present();
+    EXPECT_EQ(shown(1, 0), 0x00FF00u);
+
+    // So does an exposure of the window.
+    SDL_FillRect(SDL_GetWindowSurface(host->window()), nullptr, 0x123456);
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    Push(exposed);
+    host->PollInput();
+    EXPECT_EQ(shown(0, 0), 0xFF0000u);
+}
+
+TEST_F(SdlHostTest, AudioIsPulledUntilClosed) {
+    std::atomic<long> frames{0};
+    ASSERT_TRUE(host->OpenAudio({44100, 2, 4096}, [&](std::int16_t* out, int n) {
+        std::fill(out, out + 2 * n, std::int16_t{0});
+        frames += n;
+    }));
+    for (int i = 0; i < 200 && frames == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    host->CloseAudio();
+    const long pulled = frames;
+    EXPECT_GT(pulled, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(frames, pulled) << "nothing is pulled once closed";
+}
+
+}  // namespace
+}  // namespace gyrola::device
