@@ -6,8 +6,9 @@
 
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
+#include "support/test_device.h"
 #include "support/wav_reader.h"
-#include "win/user.h"
+#include "win/windows.h"
 
 namespace gyrola::device {
 namespace {
@@ -80,28 +81,45 @@ TEST_F(HeadlessHostTest, WithoutAScriptTheRunEndsAtTheFirstIdle) {
     EXPECT_EQ(clock.Now(), 0u);
 }
 
-TEST_F(HeadlessHostTest, PollResumesTheScriptOnlyAfterAWaitWasSleptThrough) {
+TEST_F(HeadlessHostTest, PollGoesOnWithTheScriptOnlyWhenAWaitWasSleptThrough) {
     auto host = Host("down 5 5\nwait 500\nup 5 5\nkey 0x41\n");
     ASSERT_TRUE(host->WaitForInput(std::nullopt));  // the pen-down
-    host->PollInput();                              // no wait in progress: nothing
-    EXPECT_EQ(delivered.size(), 1u);
-
-    // The wait starts; a timer due at 100 runs a handler that sleeps and peeks for the pen-up.
+    // The wait starts; a timer due at 100 runs a handler that sleeps and peeks once.
     ASSERT_TRUE(host->WaitForInput(100));
     EXPECT_EQ(clock.Now(), 100u);
-    int peeks = 0;
-    while (delivered.size() < 2) {
-        host->PollInput();
-        ++peeks;
-        clock.Sleep(200);
-    }
-    EXPECT_EQ(peeks, 3);  // at 100, 300 and 500
-    host->PollInput();    // at most one input per call, and no more without a wait
+    host->PollInput();
+    clock.Sleep(400);
+    host->PollInput();  // at 500: the pen lifts; at most one input per call
+    host->PollInput();  // and no more while the handler does not sleep
     EXPECT_EQ(delivered, (std::vector<Delivered>{{0, "down 5 5"}, {500, "up 5 5"}}));
 
     ASSERT_TRUE(host->WaitForInput(std::nullopt));
-    EXPECT_EQ(delivered.back(), (Delivered{700, "key 65"}));
+    EXPECT_EQ(delivered.back(), (Delivered{500, "key 65"}));
     EXPECT_FALSE(host->WaitForInput(std::nullopt));
+}
+
+TEST_F(HeadlessHostTest, AHandlerThatSleepsBetweenPollsIsWaitingForInput) {
+    auto host = Host("down 5 5\nmove 6 6\nwait 300\nmove 7 7\nup 7 7\nscreenshot " +
+                     (dir.path() / "late.png").string() + "\nkey UP\n");
+    ASSERT_TRUE(host->WaitForInput(std::nullopt));
+    // A handler that drains its queue polls without sleeping: the script waits for idle.
+    host->PollInput();
+    host->PollInput();
+    EXPECT_EQ(delivered.size(), 1u);
+    // One that sleeps between polls gets one input a poll, and the waits start there.
+    std::vector<std::uint64_t> polls;
+    while (delivered.size() < 5 && polls.size() < 20) {
+        polls.push_back(clock.Now());
+        host->PollInput();
+        clock.Sleep(200);
+    }
+    EXPECT_EQ(polls, (std::vector<std::uint64_t>{0, 200, 400, 600, 800, 1000, 1200}));
+    EXPECT_EQ(delivered, (std::vector<Delivered>{{0, "down 5 5"},
+                                                 {200, "move 6 6"},
+                                                 {800, "move 7 7"},  // the wait ran 400 to 700
+                                                 {1000, "up 7 7"},
+                                                 {1200, "key 38"}}));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "late.png"));
 }
 
 TEST_F(HeadlessHostTest, ScreenshotsShowWhatAPersonWouldSee) {
@@ -195,6 +213,87 @@ TEST_F(HeadlessHostTest, MessageBoxesAreOneUtf8LineOnStderr) {
     host->ShowMessageBox(u"Sound System Error", u"Caf\u00e9 \U0001F3B5\nline two");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Sound System Error: Caf\xC3\xA9 \xF0\x9F\x8E\xB5 line two\n");
+}
+
+TEST_F(HeadlessHostTest, ABadScriptStopsTheBootCleanly) {
+    const auto file = dir.path() / "bad.script";
+    std::ofstream(file) << "wait 10\nhop\n";
+    try {
+        test::TestDevice device([&](Options& o) { o.script = file; });
+        ADD_FAILURE() << "booted";
+    } catch (const ScriptError& e) {
+        EXPECT_STREQ(e.what(), "script:2: unknown command 'hop'");
+    }
+    EXPECT_FALSE(HasCurrent());
+    test::TestDevice next;  // and the next device boots
+    EXPECT_TRUE(next.device().host->IsHeadless());
+}
+
+// The scripted host driving the real window system: what a window sees, and when.
+std::vector<Delivered>* g_seen = nullptr;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const std::uint64_t now = Current().clock.Now();
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+            g_seen->push_back({now, "down"});
+            // Like a held button: sleep and peek until the pen lifts, dispatching nothing.
+            for (MSG m; !PeekMessageW(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE);) {
+                Current().clock.Sleep(200);
+            }
+            g_seen->push_back({Current().clock.Now(), "up, found by peeking"});
+            return 0;
+        case WM_LBUTTONUP:
+            g_seen->push_back({now, "up"});
+            return 0;
+        case WM_KEYDOWN:
+            g_seen->push_back({now, "key " + std::to_string(wParam)});
+            return 0;
+        case WM_TIMER:
+            g_seen->push_back({now, "timer"});
+            return 0;
+        case WM_CLOSE:
+            g_seen->push_back({now, "close"});
+            break;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(HeadlessHostTest, AScriptDrivesTheWindowSystemUntilItEnds) {
+    const auto file = dir.path() / "run.script";
+    std::ofstream(file) << "down 10 10\nwait 500\nup 10 10\nwait 450\ntap 20 20\n"
+                           "key RIGHT\nwait 100\nclose\nwait 5000\n";
+    test::TestDevice device([&](Options& o) { o.script = file; });
+    std::vector<Delivered> seen;
+    g_seen = &seen;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = u"Recorder";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    const HWND hwnd = CreateWindowExW(0, u"Recorder", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                                      nullptr, nullptr, nullptr);
+    ASSERT_TRUE(hwnd);
+    SetTimer(hwnd, 1, 300, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+    g_seen = nullptr;
+    // The pen-down handler holds the GUI thread, sleeping between peeks: the wait starts at
+    // its second peek (200) and the pen lifts at the first peek after it (800); the timer
+    // comes once the handler returns. The tap's pen-down handler gets its pen-up at its second
+    // peek; the key, the wait and the close then come at idle points.
+    EXPECT_EQ(seen, (std::vector<Delivered>{{0, "down"},
+                                            {800, "up, found by peeking"},
+                                            {800, "timer"},
+                                            {1100, "timer"},
+                                            {1250, "down"},
+                                            {1450, "up, found by peeking"},
+                                            {1450, "timer"},
+                                            {1450, "key 39"},
+                                            {1550, "close"}}));
+    EXPECT_EQ(device.device().clock.Now(), 1550u) << "the player quit: the run ended there";
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ bool HeadlessHost::RunLine() {
 }
 
 bool HeadlessHost::WaitForInput(std::optional<std::uint64_t> deadline) {
+    lastPoll_.reset();  // the device is idle: whatever handler polled before has returned
     while (true) {
         if (waitUntil_) {
             const std::uint64_t now = clock_.Now();
@@ -77,13 +78,26 @@ bool HeadlessHost::WaitForInput(std::optional<std::uint64_t> deadline) {
 }
 
 void HeadlessHost::PollInput() {
-    // Only a wait that the device slept through lets the script go on here; otherwise the next
-    // line waits until the device is idle, as it would in WaitForInput.
-    while (waitUntil_ && clock_.Now() >= *waitUntil_) {
-        waitUntil_.reset();
-        while (next_ < script_.size() && !waitUntil_) {
-            if (RunLine()) return;
+    // The script goes on inside a busy handler only when that handler is waiting for input:
+    // a wait it slept through has ended, or it sleeps between polls (scanning while a button
+    // is held). A handler that merely drains its queue gets nothing, so the next line still
+    // comes when the device is idle; and a waiting loop cannot hang on a line that would
+    // otherwise need an idle device.
+    const std::uint64_t now = clock_.Now();
+    const bool waiting = lastPoll_ && now > *lastPoll_;
+    lastPoll_ = now;
+    if (waitUntil_) {
+        if (now < *waitUntil_) return;
+    } else if (!waiting) {
+        return;
+    }
+    while (next_ < script_.size() || waitUntil_) {
+        if (waitUntil_) {
+            if (now < *waitUntil_) return;
+            waitUntil_.reset();
+            continue;
         }
+        if (RunLine()) return;
     }
 }
 
