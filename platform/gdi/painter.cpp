@@ -107,8 +107,9 @@ void CopyKeyedPixels(const Target& target, const RECT& dstLogical, PixelView sou
             for (LONG y = piece.top; y < piece.bottom; ++y) {
                 std::uint32_t* out = target.Row(y);
                 const std::uint32_t* in = source.Row(y + shiftY) + shiftX;
+                // A select rather than a branch, so that the loop vectorises.
                 for (LONG x = piece.left; x < piece.right; ++x) {
-                    if (in[x] != key) out[x] = in[x];
+                    out[x] = in[x] != key ? in[x] : out[x];
                 }
             }
         });

@@ -9,34 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
+#include "platform/null_host.h"
 #include "support/test_device.h"
 #include "win/gdi.h"
 
 namespace gyrola::test {
 
-// A host that shows nothing and delivers no input: the gdi needs a device, not a display.
-class NullHost final : public device::Host {
-  public:
-    bool IsHeadless() const override { return true; }
-    bool WaitForInput(std::optional<std::uint64_t>) override { return false; }
-    void PollInput() override {}
-    void Wake() override {}
-    void Present() override {}
-    bool OpenAudio(const device::AudioSpec&, device::AudioPull) override { return false; }
-    void CloseAudio() override {}
-    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
-    void Beep() override {}
-    void KeepAwake() override {}
-    void Raise() override {}
-    void SetIcon(const device::Image&) override {}
-};
-
 // A fresh 240x320 device per test.
 class GdiTest : public ::testing::Test {
   protected:
     explicit GdiTest(const std::function<void(device::Options&)>& adjust = {})
-        : device_(adjust, [](device::Device&) { return std::make_unique<NullHost>(); }) {}
+        : device_(adjust, MakeNullHost) {}
 
     device::Device& device() { return device_.device(); }
 

@@ -1,0 +1,32 @@
+// A host for tests and benchmarks of the drawing family, which need a device but no display.
+#pragma once
+
+#include <memory>
+
+#include "core/host.h"
+
+namespace gyrola::test {
+
+// A host that shows nothing and delivers no input: the gdi needs a device, not a display.
+class NullHost final : public device::Host {
+  public:
+    bool IsHeadless() const override { return true; }
+    bool WaitForInput(std::optional<std::uint64_t>) override { return false; }
+    void PollInput() override {}
+    void Wake() override {}
+    void Present() override {}
+    bool OpenAudio(const device::AudioSpec&, device::AudioPull) override { return false; }
+    void CloseAudio() override {}
+    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
+    void Beep() override {}
+    void KeepAwake() override {}
+    void Raise() override {}
+    void SetIcon(const device::Image&) override {}
+};
+
+/// A host factory for TestDevice that makes a NullHost.
+inline std::unique_ptr<device::Host> MakeNullHost(device::Device&) {
+    return std::make_unique<NullHost>();
+}
+
+}  // namespace gyrola::test
