@@ -32,6 +32,8 @@ std::shared_ptr<const WindowClass> FindClass(const UserState& user, LPCWSTR name
 
 }  // namespace gyrola::device
 
+/// Registers a window class; 0 when the name is taken (ERROR_CLASS_ALREADY_EXISTS) or the record
+/// lacks a name or procedure.
 ATOM RegisterClassW(const WNDCLASSW* wc) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -60,6 +62,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
     return cls->atom;
 }
 
+/// Removes a class; FALSE when there is none of that name or windows of it still exist.
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     using namespace gyrola::device;
     UserState& user = User();

@@ -34,6 +34,7 @@ bool Release(UserState& user, HDC hdc, bool paint) {
 
 }  // namespace gyrola::device
 
+/// A context for the window's visible client area (NULL window: the whole screen); NULL on failure.
 HDC GetDC(HWND hwnd) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -44,11 +45,14 @@ HDC GetDC(HWND hwnd) {
     return HandOut(user, hwnd, false, {});
 }
 
+/// Releases a context from GetDC; 0 when it is not one.
 int ReleaseDC(HWND, HDC hdc) {
     using namespace gyrola::device;
     return Release(User(), hdc, false) ? 1 : 0;
 }
 
+/// Takes and validates the update region, erases if asked, and returns a context limited to it;
+/// NULL on failure.
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -72,6 +76,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     return hdc;
 }
 
+/// Releases BeginPaint's context.
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
     using namespace gyrola::device;
     if (ps) Release(User(), ps->hdc, true);

@@ -45,6 +45,7 @@ LRESULT GetText(HWND hwnd, WPARAM size, LPWSTR out) {
 
 }  // namespace gyrola::device
 
+/// The default handling of a message.
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     using namespace gyrola::device;
     switch (msg) {

@@ -19,6 +19,8 @@ HWND MoveFocus(UserState& user, HWND hwnd) {
 
 }  // namespace gyrola::device
 
+/// Gives the keyboard focus to the window (NULL: to none); returns the window that had it, NULL on
+/// failure.
 HWND SetFocus(HWND hwnd) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -36,6 +38,7 @@ HWND SetFocus(HWND hwnd) {
     return user.windows.Find(old) ? old : nullptr;
 }
 
+/// The window with the keyboard focus, or NULL.
 HWND GetFocus() {
     using namespace gyrola::device;
     UserState& user = User();

@@ -1,4 +1,5 @@
 // Sending, posting and retrieving messages.
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -62,6 +63,7 @@ LRESULT SendAcross(UserState& user, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 
 }  // namespace gyrola::device
 
+/// Calls the window's procedure and returns its result; 0 for an unknown window.
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -74,6 +76,7 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return w->proc(hwnd, msg, wParam, lParam);
 }
 
+/// Queues a message for the window from any thread; FALSE for an unknown window.
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -92,6 +95,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+/// Waits for the next message that passes the filter; FALSE for WM_QUIT or the end of the run, -1
+/// on bad arguments.
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -125,6 +130,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
 }
 
+/// The next message that passes the filter, if any, after the host delivers input that is due.
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -138,16 +144,15 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
         *msg = *next;
         return TRUE;
     }
-    // Nothing queued: a handler looping here shows its drawing as it goes.
-    user.device.host->Present();
     return FALSE;
 }
 
-// No WM_CHAR is generated: nothing on the device reads characters.
+/// Makes no WM_CHAR, since nothing on the device reads characters; returns FALSE.
 BOOL TranslateMessage(const MSG*) {
     return FALSE;
 }
 
+/// Delivers a retrieved message to its window's procedure, or a WM_TIMER to its timer procedure.
 LRESULT DispatchMessageW(const MSG* msg) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -162,6 +167,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+/// Asks the message loop to end with this exit code.
 void PostQuitMessage(int exitCode) {
     gyrola::device::User().queue.Quit(exitCode);
 }

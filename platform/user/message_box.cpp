@@ -5,6 +5,7 @@
 #include "win/kernel.h"
 #include "win/shell.h"
 
+/// Shows a message box through the host; returns IDOK.
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
     using namespace gyrola::device;
     const std::u16string_view body = text ? text : u"";
@@ -14,12 +15,14 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
     return IDOK;
 }
 
+/// Sounds the host beep.
 BOOL MessageBeep(UINT) {
     gyrola::device::User().device.host->Beep();
     return TRUE;
 }
 
-// On the desktop there is no taskbar to hide: the request is recorded and granted.
+/// Records the request and grants it: on the desktop there is no taskbar to hide. FALSE for an
+/// unknown window.
 BOOL SHFullScreen(HWND hwnd, DWORD state) {
     using namespace gyrola::device;
     UserState& user = User();

@@ -108,6 +108,8 @@ void RefreshContexts(UserState& user) {
 
 // Invalidating a parent leaves its children alone: every window here clips its children, as
 // WS_CLIPCHILDREN would on Win32.
+/// Adds a client rectangle (NULL: all of it) to the window's update region; FALSE for an unknown
+/// window.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -134,6 +136,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     return TRUE;
 }
 
+/// Takes a client rectangle (NULL: all of it) out of the window's update region; FALSE for an
+/// unknown window.
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -153,6 +157,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     return TRUE;
 }
 
+/// Sends WM_PAINT now to the window and its descendants that need painting; FALSE for an unknown
+/// window.
 BOOL UpdateWindow(HWND hwnd) {
     using namespace gyrola::device;
     UserState& user = User();

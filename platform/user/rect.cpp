@@ -2,21 +2,25 @@
 #include "user/region.h"
 #include "win/user.h"
 
+/// Whether the point lies in the rectangle; FALSE for no rectangle.
 BOOL PtInRect(const RECT* rect, POINT pt) {
     return rect && rect->left <= pt.x && pt.x < rect->right && rect->top <= pt.y &&
            pt.y < rect->bottom;
 }
 
+/// Fills a rectangle; FALSE for no rectangle.
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
     if (!rect) return FALSE;
     *rect = {left, top, right, bottom};
     return TRUE;
 }
 
+/// Whether the rectangle holds no point (TRUE for no rectangle).
 BOOL IsRectEmpty(const RECT* rect) {
     return !rect || gyrola::device::EmptyRect(*rect);
 }
 
+/// The common part of two rectangles; FALSE, with an empty result, when they do not meet.
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
     if (!dst) return FALSE;
     if (!a || !b) {
@@ -27,6 +31,7 @@ BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
     return !gyrola::device::EmptyRect(*dst);
 }
 
+/// Moves a rectangle; FALSE for no rectangle.
 BOOL OffsetRect(LPRECT rect, int dx, int dy) {
     if (!rect) return FALSE;
     rect->left += dx;
@@ -36,6 +41,7 @@ BOOL OffsetRect(LPRECT rect, int dx, int dy) {
     return TRUE;
 }
 
+/// Grows a rectangle by dx and dy on each side; FALSE for no rectangle.
 BOOL InflateRect(LPRECT rect, int dx, int dy) {
     if (!rect) return FALSE;
     rect->left -= dx;

@@ -54,6 +54,8 @@ bool IsInside(const UserState& user, HWND hwnd, HWND ancestor) {
 
 }  // namespace gyrola::device
 
+/// Shows (and, for a top-level window, activates) or hides the window; returns whether it was
+/// visible before.
 BOOL ShowWindow(HWND hwnd, int cmdShow) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -82,6 +84,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     return wasVisible;
 }
 
+/// Whether the window and all its ancestors are visible.
 BOOL IsWindowVisible(HWND hwnd) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -89,6 +92,8 @@ BOOL IsWindowVisible(HWND hwnd) {
     return w && IsShown(user, *w);
 }
 
+/// Activates the window's top-level window and raises the device window; FALSE for an unknown
+/// window.
 BOOL SetForegroundWindow(HWND hwnd) {
     using namespace gyrola::device;
     // The low bit asks for the window's owned windows to come along; they always do here.

@@ -2,6 +2,7 @@
 #include "user/user_state.h"
 #include "win/kernel.h"
 
+/// Starts or restarts a timer; returns its id (non-zero), 0 for an unknown window.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -14,6 +15,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     return set ? set : 1;
 }
 
+/// Stops a timer; FALSE when there is no such timer.
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     using namespace gyrola::device;
     if (!User().timers.Kill(hwnd, id)) {

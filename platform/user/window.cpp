@@ -77,6 +77,8 @@ void Destroy(UserState& user, HWND hwnd, bool sendDestroy) {
 
 }  // namespace gyrola::device
 
+/// Creates a window: WM_NCCREATE, WM_CREATE, then shown if WS_VISIBLE. NULL when the class or
+/// parent is unknown or a creation message refuses.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
@@ -137,6 +139,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return user.windows.Find(hwnd) ? hwnd : nullptr;
 }
 
+/// Destroys the window and its descendants; FALSE for an unknown window.
 BOOL DestroyWindow(HWND hwnd) {
     using namespace gyrola::device;
     UserState& user = User();

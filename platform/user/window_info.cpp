@@ -26,16 +26,19 @@ bool NameMatches(LPCWSTR wanted, std::u16string_view name) {
 
 }  // namespace gyrola::device
 
+/// Whether the handle names a live window.
 BOOL IsWindow(HWND hwnd) {
     return gyrola::device::User().windows.Find(hwnd) ? TRUE : FALSE;
 }
 
-// Device: GetParent also answers for windows made with a parent but without WS_CHILD.
+/// The parent window; NULL for a top-level or unknown window.
+// Device: it also answers for windows made with a parent but without WS_CHILD.
 HWND GetParent(HWND hwnd) {
     const gyrola::device::Window* w = gyrola::device::Resolve(hwnd);
     return w ? w->parent : nullptr;
 }
 
+/// The child of `parent` with control id `id`; NULL when there is none.
 HWND GetDlgItem(HWND parent, int id) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -48,11 +51,14 @@ HWND GetDlgItem(HWND parent, int id) {
     return nullptr;
 }
 
+/// The window's control id; 0 for an unknown window.
 int GetDlgCtrlID(HWND hwnd) {
     const gyrola::device::Window* w = gyrola::device::Resolve(hwnd);
     return w ? w->id : 0;
 }
 
+/// A top-level window of this process by class and title (NULL matches any), else another player's;
+/// NULL when none.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -68,6 +74,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     return instance::FindRemoteWindow(className ? className : u"", windowName ? windowName : u"");
 }
 
+/// The client area in client coordinates; FALSE for an unknown window.
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     const gyrola::device::Window* w = gyrola::device::Resolve(hwnd);
     if (!w || !rect) return FALSE;
@@ -75,6 +82,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
+/// The window rectangle in screen coordinates; FALSE for an unknown window.
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     using namespace gyrola::device;
     const Window* w = Resolve(hwnd);
@@ -83,6 +91,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
+/// Reads the style, id, user data or class window bytes; 0 for an unknown window or index.
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     const gyrola::device::Window* w = gyrola::device::Resolve(hwnd);
     if (!w) return 0;
@@ -103,6 +112,7 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     return value;
 }
 
+/// Writes one of the values GetWindowLongPtrW reads and returns the previous one; 0 on failure.
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     using namespace gyrola::device;
     UserState& user = User();
@@ -131,6 +141,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     return previous;
 }
 
+/// Copies the window text (WM_GETTEXT) and returns its length; 0 for an unknown window.
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
     if (text && maxCount > 0) text[0] = 0;
     if (!gyrola::device::Resolve(hwnd) || !text || maxCount <= 0) return 0;
