@@ -20,9 +20,10 @@ gyrola_install_deps() {
     fi
 }
 
-# Configures and builds into $1 with the given extra CMake arguments.
+# Configures and builds into $1 with the given extra CMake arguments; GYROLA_TARGET, when set,
+# builds only that target.
 gyrola_build() {
     local dir=$1; shift
     cmake -S "$GYROLA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)"
+    cmake --build "$dir" -j"$(nproc)" ${GYROLA_TARGET:+--target "$GYROLA_TARGET"}
 }
