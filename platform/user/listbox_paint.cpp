@@ -42,6 +42,8 @@ int NextTabStop(const ListBox& box, int x) {
 
 // Draws `text` in `row`, vertically centred; each part after a TAB starts at the next tab
 // column. Without LBS_USETABSTOPS a TAB advances like a space.
+// Device: tab columns count from the row's left edge, not from the text's margin as on Win32,
+// so a stop of 80 units is exactly pixel column 160 of the list.
 void DrawRowText(HDC hdc, const ListBox& box, std::u16string_view text, const RECT& row) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(hdc, &metrics);
