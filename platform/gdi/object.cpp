@@ -14,7 +14,7 @@ constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 26;
 // Whether any context has `object` selected.
 bool IsSelected(HGDIOBJ object) {
     bool selected = false;
-    Gdi().objects.ForEach([&](void*, GdiObject& o) {
+    Gdi().objects.ForEach([&](GdiObject& o) {
         if (const auto* dc = std::get_if<DcObject>(&o)) {
             selected = selected || dc->bitmap == object || dc->brush == object ||
                        dc->pen == object || dc->font == object;

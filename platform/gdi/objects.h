@@ -68,21 +68,18 @@ class HandleTable {
         Slot* slot = Find(handle);
         return slot ? std::get_if<T>(&slot->object) : nullptr;
     }
-    /// Whether `handle` names a live object of any kind.
-    bool IsLive(const void* handle) { return Find(handle) != nullptr; }
+    /// Whether `handle` names a live stock object.
     bool IsStock(const void* handle);
     /// Frees the slot; false when the handle is not live or names a stock object.
     bool Remove(const void* handle);
     /// Live objects that are not stock objects.
     std::size_t LiveCount() const { return live_; }
 
-    /// Calls `visit(handle, object)` for every live object.
+    /// Calls `visit(object)` for every live object.
     template <typename Visit>
     void ForEach(Visit visit) {
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            if (!std::holds_alternative<std::monostate>(slots_[i].object)) {
-                visit(MakeHandle(i, slots_[i].generation), slots_[i].object);
-            }
+        for (Slot& slot : slots_) {
+            if (!std::holds_alternative<std::monostate>(slot.object)) visit(slot.object);
         }
     }
 

@@ -61,12 +61,12 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPIN
     if (!dc || !view || !size) return FALSE;
     RealizedFont* font = FontOf(*dc);
     if (!font) return FALSE;
-    int total = 0;
+    std::int64_t total = 0;  // wide enough for any count of any advance
     int fitting = 0;
     int counted = 0;  // units accounted for in `fitting` and `partialWidths`
     const auto account = [&](std::size_t end) {
         for (; counted < static_cast<int>(end); ++counted) {
-            if (partialWidths) partialWidths[counted] = total;
+            if (partialWidths) partialWidths[counted] = ClampCoordinate(total);
             if (total <= maxExtent) fitting = counted + 1;
         }
     };
@@ -76,7 +76,7 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPIN
     });
     account(view->size());
     if (fit) *fit = fitting;
-    *size = SIZE{total, font->metrics().height};
+    *size = SIZE{ClampCoordinate(total), font->metrics().height};
     return TRUE;
 }
 
