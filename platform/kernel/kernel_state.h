@@ -1,13 +1,33 @@
 // State of the device's kernel family, owned by the Device record.
 #pragma once
 
+#include <filesystem>
+
+#include "kernel/handle_table.h"
+#include "kernel/kernel_objects.h"
+#include "kernel/last_error.h"
+#include "kernel/memory.h"
+#include "kernel/registry_store.h"
+
 namespace gyrola::device {
 
 class Device;
 
 struct KernelState {
-    explicit KernelState(Device& device) : device(device) {}
+    /// Chooses the storage and config folders from the device's options and the environment,
+    /// and prints the storage folder once on stderr.
+    explicit KernelState(Device& device);
+    KernelState(const KernelState&) = delete;
+    KernelState& operator=(const KernelState&) = delete;
+
     Device& device;
+    std::filesystem::path storageRoot;  // the host folder that is "\", absolute and canonical
+    HandleTable<KernelObject> objects;  // open files and folder searches
+    MemoryBlocks memory;                // LocalAlloc and VirtualAlloc blocks
+    Registry registry;                  // HKEY_CURRENT_USER in the config folder
+    LastErrors lastErrors;
+    // Where batteries and mains supplies are read; tests point it at a fake tree.
+    std::filesystem::path powerSupplyDir = "/sys/class/power_supply";
 };
 
 }  // namespace gyrola::device

@@ -78,6 +78,7 @@ constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
 constexpr DWORD MB_PRECOMPOSED = 0x00000001;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
                         int wideLength);
@@ -107,7 +108,17 @@ struct SYSTEM_POWER_STATUS_EX {
     DWORD BackupBatteryLifeTime;
     DWORD BackupBatteryFullLifeTime;
 };
+constexpr BYTE AC_LINE_OFFLINE = 0;
+constexpr BYTE AC_LINE_ONLINE = 1;
+constexpr BYTE AC_LINE_UNKNOWN = 255;
+constexpr BYTE BATTERY_FLAG_HIGH = 1;
+constexpr BYTE BATTERY_FLAG_LOW = 2;
+constexpr BYTE BATTERY_FLAG_CRITICAL = 4;
+constexpr BYTE BATTERY_FLAG_CHARGING = 8;
+constexpr BYTE BATTERY_FLAG_NO_BATTERY = 128;
+constexpr BYTE BATTERY_FLAG_UNKNOWN = 255;
 constexpr BYTE BATTERY_PERCENTAGE_UNKNOWN = 255;
+constexpr DWORD BATTERY_LIFE_UNKNOWN = 0xFFFFFFFF;
 BOOL GetSystemPowerStatusEx(SYSTEM_POWER_STATUS_EX* status, BOOL update);
 void SystemIdleTimerReset();
 

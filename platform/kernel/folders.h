@@ -1,0 +1,46 @@
+// Where the device keeps its host folders: the storage folder that is its "\", the config
+// folder of the registry and the runtime folder of the one-instance socket.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace gyrola::device {
+
+/// The parts of the process environment that choose the folders, read once at boot.
+struct HostEnvironment {
+    std::filesystem::path home;           // $HOME, else the password database's entry
+    std::filesystem::path xdgConfigHome;  // $XDG_CONFIG_HOME when it is absolute
+    std::filesystem::path xdgRuntimeDir;  // $XDG_RUNTIME_DIR when it is absolute
+    std::filesystem::path exeDir;         // the folder of the running executable
+    std::filesystem::path sourceDir;      // the source tree the device was built from
+
+    static HostEnvironment FromProcess();
+};
+
+/// The user's music folder as `xdg-user-dir MUSIC` names it: the XDG_MUSIC_DIR line of
+/// user-dirs.dirs with $HOME expanded, else ~/Music; nothing when that folder does not exist.
+/// A line naming the home folder itself means "not set", as xdg-user-dirs writes it.
+std::optional<std::filesystem::path> XdgMusicFolder(const HostEnvironment& env);
+
+/// `--storage DIR`; else the XDG music folder; else demo/ beside the executable or in the
+/// source tree.
+std::filesystem::path ChooseStorageFolder(const std::filesystem::path& option,
+                                          const HostEnvironment& env);
+
+/// `--config-dir DIR`; else $XDG_CONFIG_HOME/gyrola, or ~/.config/gyrola.
+std::filesystem::path ChooseConfigFolder(const std::filesystem::path& option,
+                                         const HostEnvironment& env);
+
+/// The runtime folder of the one-instance socket: the option; else $XDG_RUNTIME_DIR/gyrola;
+/// else /tmp/gyrola-<uid>.
+std::filesystem::path ChooseRuntimeFolder(const std::filesystem::path& option,
+                                          const HostEnvironment& env);
+
+/// Creates `dir` (and missing parents) with mode 0700 when missing. With `privateCheck`, also
+/// insists that it is a real folder (not a symbolic link) owned by this user and closed to
+/// others. False, with the reason in `*why`, when it cannot be used.
+bool EnsurePrivateFolder(const std::filesystem::path& dir, bool privateCheck, std::string* why);
+
+}  // namespace gyrola::device
