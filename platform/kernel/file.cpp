@@ -23,10 +23,13 @@ std::shared_ptr<KernelObject> FindFile(HANDLE handle) {
     return object;
 }
 
-DWORD OpenError(int error) {
+// A missing file is told from a missing folder, as on the device.
+DWORD OpenError(int error, const std::filesystem::path& path) {
+    struct stat st {};
     switch (error) {
         case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
+            return stat(path.parent_path().c_str(), &st) == 0 ? ERROR_FILE_NOT_FOUND
+                                                              : ERROR_PATH_NOT_FOUND;
         case ENOTDIR:
         case ENAMETOOLONG:
             return ERROR_PATH_NOT_FOUND;
@@ -66,7 +69,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*shareMode*/, LPSECURITY_A
     // Non-blocking, so that a FIFO placed in the storage folder cannot hang the open.
     UniqueFd fd(open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd) {
-        SetLastError(OpenError(errno));
+        SetLastError(OpenError(errno, *host));
         return INVALID_HANDLE_VALUE;
     }
     struct stat st {};

@@ -54,6 +54,7 @@ std::optional<fs::path> ParseDirValue(std::string_view value, const fs::path& ho
         text = home.string() + text.substr(5);
     }
     if (text.empty() || text.front() != '/') return std::nullopt;
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
     return fs::path(text).lexically_normal();
 }
 

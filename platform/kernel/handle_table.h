@@ -10,11 +10,11 @@
 namespace gyrola::device {
 
 template <typename T>
-class HandleTable {
+class TaggedHandleTable {
   public:
     /// `tag` (16 bits) marks the table's handles, so that tables never share a value and no
     /// handle is null, INVALID_HANDLE_VALUE or a user-space pointer.
-    explicit HandleTable(std::uint16_t tag) : tag_(tag) {}
+    explicit TaggedHandleTable(std::uint16_t tag) : tag_(tag) {}
 
     /// Stores `object` and returns its handle, or 0 when every slot is taken.
     std::uintptr_t Add(std::shared_ptr<T> object) {

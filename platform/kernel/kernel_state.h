@@ -21,10 +21,10 @@ struct KernelState {
     KernelState& operator=(const KernelState&) = delete;
 
     Device& device;
-    std::filesystem::path storageRoot;  // the host folder that is "\", absolute and canonical
-    HandleTable<KernelObject> objects;  // open files and folder searches
-    MemoryBlocks memory;                // LocalAlloc and VirtualAlloc blocks
-    Registry registry;                  // HKEY_CURRENT_USER in the config folder
+    std::filesystem::path storageRoot;        // the host folder that is "\", absolute and canonical
+    TaggedHandleTable<KernelObject> objects;  // open files and folder searches
+    MemoryBlocks memory;                      // LocalAlloc and VirtualAlloc blocks
+    Registry registry;                        // HKEY_CURRENT_USER in the config folder
     LastErrors lastErrors;
     // Where batteries and mains supplies are read; tests point it at a fake tree.
     std::filesystem::path powerSupplyDir = "/sys/class/power_supply";

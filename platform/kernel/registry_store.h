@@ -47,7 +47,7 @@ class Registry {
     std::mutex mutex_;
     bool loaded_ = false;
     RegKey root_;
-    HandleTable<KeyPath> keys_;
+    TaggedHandleTable<KeyPath> keys_;
 };
 
 }  // namespace gyrola::device
