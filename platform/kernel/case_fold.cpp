@@ -64,7 +64,7 @@ constexpr char16_t SingleLower(char16_t c) {
 
 }  // namespace
 
-char16_t FoldCase(char16_t c) {
+char16_t FoldUnit(char16_t c) {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
     if (const char16_t single = SingleLower(c)) return single;
     for (const Shift& s : kShifts) {
@@ -76,17 +76,17 @@ char16_t FoldCase(char16_t c) {
     return c;
 }
 
-std::u16string FoldCase(std::u16string_view text) {
+std::u16string FoldText(std::u16string_view text) {
     std::u16string out(text);
-    for (char16_t& c : out) c = FoldCase(c);
+    for (char16_t& c : out) c = FoldUnit(c);
     return out;
 }
 
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t x = FoldCase(a[i]);
-        const char16_t y = FoldCase(b[i]);
+        const char16_t x = FoldUnit(a[i]);
+        const char16_t y = FoldUnit(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;

@@ -9,10 +9,10 @@ namespace gyrola::device {
 /// The lower-case form of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A and the common
 /// pairs of Latin Extended-B and Additional, Greek, Cyrillic, Armenian and fullwidth Latin.
 /// Other units, surrogates included, fold to themselves.
-char16_t FoldCase(char16_t c);
+char16_t FoldUnit(char16_t c);
 
 /// `text` with every unit folded.
-std::u16string FoldCase(std::u16string_view text);
+std::u16string FoldText(std::u16string_view text);
 
 /// Compares unit by unit after folding: negative, zero or positive.
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);

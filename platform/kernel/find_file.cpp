@@ -78,7 +78,7 @@ std::vector<FoundName> ScanFolder(int folder, const fs::path& folderPath,
         close(scanFd);
         return names;
     }
-    const std::u16string foldedPattern = FoldCase(pattern);
+    const std::u16string foldedPattern = FoldText(pattern);
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view host(entry->d_name);
         if (host == "." || host == "..") continue;
@@ -86,7 +86,7 @@ std::vector<FoundName> ScanFolder(int folder, const fs::path& folderPath,
         if (!name || name->size() > MAX_PATH - 1 || name->find(u'\\') != std::u16string::npos) {
             continue;
         }
-        std::u16string folded = FoldCase(*name);
+        std::u16string folded = FoldText(*name);
         if (!Matches(foldedPattern, folded)) continue;
         if (!Reachable(*entry, folder, folderPath)) continue;
         names.push_back({std::move(*name), std::move(folded), std::string(host)});

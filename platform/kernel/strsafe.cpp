@@ -179,8 +179,8 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
 int _wcsnicmp(LPCWSTR a, LPCWSTR b, size_t count) {
     if (!a || !b) return Sign((a != nullptr) - (b != nullptr));
     for (size_t i = 0; i < count; ++i) {
-        const char16_t x = FoldCase(a[i]);
-        const char16_t y = FoldCase(b[i]);
+        const char16_t x = FoldUnit(a[i]);
+        const char16_t y = FoldUnit(b[i]);
         if (x != y) return static_cast<int>(x) - static_cast<int>(y);
         if (x == 0) return 0;
     }
