@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +60,31 @@ TEST(SdlInputTest, FitScaleIsTheLargestWholeZoomThatFits) {
     EXPECT_EQ(FitScale(240, 320, 2000, 1279), 3);
     EXPECT_EQ(FitScale(240, 320, 800, 600), 1);
     EXPECT_EQ(FitScale(480, 640, 400, 300), 1) << "never below 1";
+}
+
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+        for (const auto& [name, value] : vars) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            value ? setenv(name, value, 1) : unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, old] : saved_) old ? setenv(name, old->c_str(), 1) : unsetenv(name);
+    }
+
+  private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(SdlHostOpenTest, NoDisplayMeansNoHostEvenWhereSdlWouldFallBackToNone) {
+    ScopedEnv env{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
+    Clock clock(Clock::Mode::Real);
+    Screen screen(240, 320);
+    EXPECT_FALSE(SdlHost::Open(clock, screen, 1, {}));
 }
 
 // The desktop host on SDL's off-screen video driver and silent audio driver, so that it runs
@@ -202,6 +229,19 @@ TEST_F(SdlHostTest, PresentShowsTheScreenScaledOnlyWhenItChanged) {
     Push(exposed);
     host->PollInput();
     EXPECT_EQ(shown(0, 0), 0xFF0000u);
+}
+
+TEST_F(SdlHostTest, TheScreenSaverIsHeldOffOnlyWhenAsked) {
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    host->KeepAwake();
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+}
+
+TEST_F(SdlHostTest, AMessageBoxWithoutDialogsBecomesAnErrorLine) {
+    // The off-screen driver has no dialogs; the text must still reach someone.
+    testing::internal::CaptureStderr();
+    host->ShowMessageBox(u"Error", u"Error creating main window");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error creating main window\n");
 }
 
 TEST_F(SdlHostTest, AudioIsPulledUntilClosed) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "host/sdl/sdl_input.h"
@@ -22,6 +23,17 @@ Uint16 BufferFrames(int requested) {
     int frames = 256;
     while (frames < 32768 && frames * 3 / 2 < requested) frames *= 2;
     return static_cast<Uint16>(frames);
+}
+
+// SDL falls back to a driver without any display when no real one opens; such a window is
+// seen by nobody, so it counts only when asked for by name (SDL_VIDEODRIVER, as tests do).
+bool HasDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string_view name(driver);
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && name == asked;
 }
 
 }  // namespace
@@ -43,6 +55,7 @@ bool SdlHost::Start(int scale) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     sdlStarted_ = true;
+    if (!HasDisplay()) return false;
     scale_ = scale;
     if (scale_ <= 0) {
         SDL_Rect usable{0, 0, screen_.width, screen_.height};
