@@ -61,6 +61,7 @@ ScopedDevice::ScopedDevice(Options options, HostFactory makeHost)
 ScopedDevice::~ScopedDevice() {
     Device& d = *device_;
     // Reverse order: the sound thread stops first, windows go before their drawing objects.
+    if (d.sound) d.sound->Shutdown();
     d.sound.reset();
     d.user.reset();
     d.gdi.reset();

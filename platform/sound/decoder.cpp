@@ -1,0 +1,122 @@
+#include "sound/decoder.h"
+
+#include <mpg123.h>
+
+#include <cstring>
+
+namespace gyrola::device::sound {
+
+namespace {
+
+// Junk before the first frame (an unknown tag, a damaged start) is skipped up to this many
+// bytes; a larger file with no MPEG audio in its head is not music.
+constexpr long kResyncLimit = 256 * 1024;
+
+mpg123_ssize_t ReadSource(void* source, void* buffer, size_t bytes) {
+    return static_cast<FileSource*>(source)->Read(buffer, bytes);
+}
+
+off_t SeekSource(void* source, off_t offset, int whence) {
+    return static_cast<FileSource*>(source)->Seek(offset, whence);
+}
+
+}  // namespace
+
+void Decoder::HandleDeleter::operator()(mpg123_handle_struct* handle) const {
+    mpg123_delete(handle);
+}
+
+Decoder::Decoder(FileSource source) : source_(std::move(source)) {}
+
+Decoder::~Decoder() = default;
+
+std::unique_ptr<Decoder> Decoder::Open(FileSource source, FMOD_ERRORS& error) {
+    auto decoder = std::make_unique<Decoder>(std::move(source));
+    if (!decoder->Start(error)) return nullptr;
+    return decoder;
+}
+
+bool Decoder::Start(FMOD_ERRORS& error) {
+    error = FMOD_ERR_FILE_FORMAT;
+    int status = MPG123_OK;
+    handle_.reset(mpg123_new(nullptr, &status));
+    if (!handle_) {
+        error = FMOD_ERR_MEMORY;
+        return false;
+    }
+    mpg123_handle* h = handle_.get();
+    // Gapless: encoder delay and padding from the LAME header are cut. ID3v2 tags are skipped
+    // with a seek, never read, so a tag holding megabytes of pictures costs nothing. Mono is
+    // widened to stereo here, which keeps everything after the decoder in one layout.
+    const long flags = MPG123_GAPLESS | MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_FORCE_STEREO;
+    if (mpg123_param(h, MPG123_FLAGS, flags, 0) != MPG123_OK ||
+        mpg123_param(h, MPG123_RESYNC_LIMIT, kResyncLimit, 0) != MPG123_OK ||
+        mpg123_param(h, MPG123_INDEX_SIZE, -1000, 0) != MPG123_OK ||
+        mpg123_format_none(h) != MPG123_OK) {
+        return false;
+    }
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(h, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+    if (mpg123_replace_reader_handle(h, ReadSource, SeekSource, nullptr) != MPG123_OK ||
+        mpg123_open_handle(h, &source_) != MPG123_OK) {
+        return false;
+    }
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+        if (source_.failed()) error = FMOD_ERR_FILE_BAD;
+        return false;
+    }
+    rate_ = static_cast<int>(rate);
+    // Without a LAME header the length from the first frames is only a guess: count frames.
+    long delay = -1;
+    double unused = 0;
+    mpg123_getstate(h, MPG123_ENC_DELAY, &delay, &unused);
+    if (delay < 0 && mpg123_scan(h) != MPG123_OK) {
+        if (source_.failed()) error = FMOD_ERR_FILE_BAD;
+        return false;
+    }
+    const off_t length = mpg123_length(h);
+    length_ = length > 0 ? static_cast<std::int64_t>(length) : 0;
+    error = FMOD_ERR_NONE;
+    return true;
+}
+
+std::size_t Decoder::Read(std::span<float> out) {
+    if (ended_) return 0;
+    mpg123_handle* h = handle_.get();
+    std::size_t bytes = 0;
+    // A call may end on a frame boundary with nothing decoded; a few retries find the data.
+    for (int attempt = 0; bytes == 0 && attempt < 64; ++attempt) {
+        const int status = mpg123_read(h, out.data(), out.size_bytes(), &bytes);
+        if (status == MPG123_OK) continue;
+        if (status == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0;
+            int encoding = 0;
+            if (mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK && rate > 0) {
+                rate_ = static_cast<int>(rate);
+            }
+            continue;
+        }
+        // MPG123_DONE, or an error that resyncing could not get past: the data ends here.
+        break;
+    }
+    if (bytes == 0) ended_ = true;
+    return bytes / (2 * sizeof(float));
+}
+
+bool Decoder::Seek(std::int64_t frame) {
+    if (source_.failed()) return false;
+    ended_ = false;
+    const off_t at = mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET);
+    if (at < 0) ended_ = true;
+    return !source_.failed();
+}
+
+}  // namespace gyrola::device::sound

@@ -1,0 +1,93 @@
+#include "sound/file_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+namespace gyrola::device::sound {
+
+std::optional<FileSource> FileSource::Open(const std::filesystem::path& path, std::int64_t offset,
+                                           std::int64_t length, FMOD_ERRORS& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = (errno == ENOENT || errno == ENOTDIR) ? FMOD_ERR_FILE_NOTFOUND : FMOD_ERR_FILE_BAD;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = S_ISDIR(st.st_mode) ? FMOD_ERR_FILE_NOTFOUND : FMOD_ERR_FILE_BAD;
+        return std::nullopt;
+    }
+    const std::int64_t size = st.st_size;
+    const std::int64_t begin = std::min(offset, size);
+    const std::int64_t end = length > 0 ? std::min(size, begin + length) : size;
+    return FileSource(fd, begin, end, size);
+}
+
+FileSource::FileSource(int fd, std::int64_t begin, std::int64_t end, std::int64_t fileSize)
+    : fd_(fd), begin_(begin), end_(end), pos_(0), fileSize_(fileSize) {}
+
+FileSource::FileSource(FileSource&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      begin_(other.begin_),
+      end_(other.end_),
+      pos_(other.pos_),
+      fileSize_(other.fileSize_),
+      failed_(other.failed_) {}
+
+FileSource::~FileSource() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileSource::Check() {
+    if (failed_) return false;
+    struct stat st {};
+    // A file unlinked from its folder stays readable on the host, but on the device the
+    // storage it lived on is gone: treat it as unreadable, like a file that was cut short.
+    if (::fstat(fd_, &st) != 0 || st.st_nlink == 0 || st.st_size < fileSize_) failed_ = true;
+    return !failed_;
+}
+
+ssize_t FileSource::Read(void* buffer, std::size_t bytes) {
+    if (!Check()) return -1;
+    const std::int64_t left = end_ - begin_ - pos_;
+    const std::size_t want = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        left, 0, static_cast<std::int64_t>(std::min<std::size_t>(bytes, SSIZE_MAX))));
+    std::size_t done = 0;
+    while (done < want) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, want - done,
+                                  static_cast<off_t>(begin_ + pos_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failed_ = true;
+            return -1;
+        }
+        if (n == 0) {
+            // Fewer bytes than the file held at open: it was cut while we read it.
+            failed_ = true;
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+        pos_ += n;
+    }
+    return static_cast<ssize_t>(done);
+}
+
+off_t FileSource::Seek(off_t offset, int whence) {
+    std::int64_t base = 0;
+    if (whence == SEEK_CUR) base = pos_;
+    if (whence == SEEK_END) base = end_ - begin_;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    const std::int64_t target = base + offset;
+    if (target < 0) return -1;
+    pos_ = target;
+    return static_cast<off_t>(pos_);
+}
+
+}  // namespace gyrola::device::sound

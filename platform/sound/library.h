@@ -1,0 +1,107 @@
+// The running library: the open streams, the channels they play on, the output timeline and
+// the library's own thread, which decodes, mixes and calls end callbacks.
+//
+// Every output frame has a number on one timeline. A host that pulls sound on its own audio
+// thread (the desktop) takes frames from a ready buffer that the thread keeps filled; a host
+// that runs the device clock (headless) asks for frames as the clock advances, and the thread
+// mixes exactly those, with every change the player made up to that moment in effect.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "sound/mixer.h"
+#include "sound/output.h"
+#include "sound/stream.h"
+#include "win/sound.h"
+
+namespace gyrola::device {
+class Device;
+}
+
+namespace gyrola::device::sound {
+
+struct Channel {
+    std::uint64_t stream = 0;  // the stream playing here, 0 when free
+    int volume = 255;          // kept across plays; the player sets it after each start
+};
+
+class Library {
+  public:
+    /// Opens the host's audio output and starts the thread; check started().
+    Library(Device& device, int mixRate, int channels, int bufferMs);
+    ~Library() { Stop(); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    /// Closes the output and ends the thread (after an end callback in progress returns).
+    void Stop();
+
+    bool started() const { return started_; }
+    int mixRate() const { return mixRate_; }
+
+    FSOUND_STREAM* Add(std::unique_ptr<Stream> stream);
+    FMOD_ERRORS SetEndCallback(FSOUND_STREAM* handle, FSOUND_STREAMCALLBACK callback,
+                               void* userData);
+    FMOD_ERRORS GetLengthMs(FSOUND_STREAM* handle, int& ms);
+    FMOD_ERRORS Play(int channel, FSOUND_STREAM* handle, int& playing);
+    FMOD_ERRORS SetVolume(int channel, int volume);
+    FMOD_ERRORS GetTime(FSOUND_STREAM* handle, int& ms);
+    FMOD_ERRORS SetTime(FSOUND_STREAM* handle, int ms);
+    FMOD_ERRORS Stop(FSOUND_STREAM* handle);
+    FMOD_ERRORS Close(FSOUND_STREAM* handle);
+    /// True once for each stream whose file could no longer be read.
+    bool TakeFileFailure();
+    FMOD_ERRORS FailFile(FSOUND_STREAM* handle);
+
+  private:
+    struct EndDue {
+        std::uint64_t stream;
+        std::int64_t frame;  // output frame after the stream's last one
+    };
+    using Lock = std::unique_lock<std::mutex>;
+
+    Stream* Find(FSOUND_STREAM* handle);
+    std::int64_t Heard() const;
+    void Detach(Stream& stream, std::int64_t heard);
+    void Rewind();
+    std::vector<Voice> Voices();
+    std::size_t MixBlock(std::span<std::int16_t> out);
+    void DeliverEnds(Lock& lock, std::int64_t upTo);
+    void PullOnDemand(std::int16_t* out, int frames);
+    void Run();
+    void RunOnDemand(Lock& lock);
+    void RunBuffered(Lock& lock);
+    std::optional<std::uint64_t> NextEnd();
+
+    Device& device_;
+    int mixRate_;
+    int bufferFrames_;
+    bool onDemand_;  // the host asks for each frame as its clock advances
+    bool started_ = false;
+    int deadlineSource_ = 0;
+    std::uint64_t baseFrames_ = 0;  // frames the clock had counted when the output opened
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;    // the thread waits here for work
+    std::condition_variable pulled_;  // a headless pull waits here for its frames
+    bool quit_ = false;
+    std::map<std::uint64_t, std::unique_ptr<Stream>> streams_;
+    std::uint64_t nextId_ = 1;
+    std::vector<Channel> channels_;
+    Mixer mixer_;
+    Output output_;
+    std::int64_t written_ = 0;         // output frames mixed so far
+    std::vector<EndDue> ends_;         // ends mixed but not yet heard
+    std::int16_t* pullOut_ = nullptr;  // the headless pull in progress
+    int pullFrames_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace gyrola::device::sound

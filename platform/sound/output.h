@@ -1,0 +1,40 @@
+// The ready buffer between the library's thread and a host that pulls sound on its own audio
+// thread: mixed frames in a ring, copied out under a short lock that nothing else holds
+// while it works.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace gyrola::device::sound {
+
+class Output {
+  public:
+    /// A ring of `capacity` stereo frames.
+    explicit Output(int capacity);
+
+    /// The host's side: copies what is ready, silence for the rest. Only copies.
+    void Pull(std::int16_t* out, int frames);
+
+    /// Frames that the host has taken so far (silence for lack of data not counted).
+    std::int64_t heard() const;
+    /// Frames written and not yet taken.
+    int buffered() const;
+    int capacity() const { return capacity_; }
+
+    /// Appends interleaved stereo frames; the caller keeps within the free room.
+    void Write(std::span<const std::int16_t> samples);
+    /// Drops every frame not yet taken; returns heard() at that moment.
+    std::int64_t Discard();
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::int16_t> ring_;
+    int capacity_;
+    std::int64_t read_ = 0;   // frames taken by the host
+    std::int64_t write_ = 0;  // frames written
+};
+
+}  // namespace gyrola::device::sound

@@ -1,0 +1,222 @@
+#include "sound/resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+namespace gyrola::device::sound {
+
+namespace {
+
+constexpr int kMaxPhases = 1024;       // finer ratios round the phase to 1/1024 of a frame
+constexpr double kZeroCrossings = 16;  // of the sinc on each side, at the lower rate
+constexpr double kRolloff = 0.92;      // cut-off as a fraction of the lower Nyquist rate
+constexpr double kKaiserBeta = 8.0;    // about 80 dB of stop-band attenuation
+constexpr int kHalfBandPairs = 12;     // non-zero coefficient pairs of the half-band filter
+constexpr double kHalfBandBeta = 7.0;
+
+// Zeroth-order modified Bessel function of the first kind, by its power series.
+double BesselI0(double x) {
+    double sum = 1;
+    double term = 1;
+    for (int k = 1; k < 50; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+        if (term < sum * 1e-12) break;
+    }
+    return sum;
+}
+
+// Kaiser window at t in [-1, 1].
+double Kaiser(double t, double beta) {
+    if (t <= -1 || t >= 1) return 0;
+    return BesselI0(beta * std::sqrt(1 - t * t)) / BesselI0(beta);
+}
+
+double Sinc(double x) {
+    if (x == 0) return 1;
+    return std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+}
+
+}  // namespace
+
+Resampler::Resampler(int sourceRate, int targetRate) : src_(sourceRate), dst_(targetRate) {
+    const int g = std::gcd(src_, dst_);
+    src_ /= g;
+    dst_ /= g;
+    if (src_ == dst_) {
+        kind_ = Kind::Copy;
+    } else if (src_ == 2 * dst_) {
+        // Odd taps t = ±1, ±3, ... of 0.5 sinc(t / 2); the even ones are zero, the centre 0.5.
+        kind_ = Kind::Halve;
+        lookBack_ = lookAhead_ = 2 * kHalfBandPairs - 1;
+        double sum = 0.5;
+        for (int k = 0; k < kHalfBandPairs; ++k) {
+            const double t = 2 * k + 1;
+            const double c = 0.5 * Sinc(t / 2) * Kaiser(t / (2 * kHalfBandPairs), kHalfBandBeta);
+            coefficients_.push_back(static_cast<float>(c));
+            sum += 2 * c;
+        }
+        for (float& c : coefficients_) c = static_cast<float>(c / sum);
+        coefficients_.insert(coefficients_.begin(), static_cast<float>(0.5 / sum));
+    } else {
+        kind_ = Kind::Polyphase;
+        // The phase numerator steps by src_ modulo dst_, so dst_ rows cover every phase.
+        phases_ = std::min(dst_, kMaxPhases);
+        const double cutoff = std::min(1.0, static_cast<double>(dst_) / src_) * kRolloff;
+        const int half = static_cast<int>(std::ceil(kZeroCrossings / cutoff));
+        lookBack_ = half - 1;
+        lookAhead_ = half;
+        taps_ = 2 * half;
+        coefficients_.resize(static_cast<std::size_t>(phases_) * taps_);
+        for (int p = 0; p < phases_; ++p) {
+            const double offset = static_cast<double>(p) / phases_;
+            float* row = &coefficients_[static_cast<std::size_t>(p) * taps_];
+            double sum = 0;
+            for (int j = 0; j < taps_; ++j) {
+                const double t = (j - lookBack_) - offset;
+                const double c = cutoff * Sinc(cutoff * t) * Kaiser(t / half, kKaiserBeta);
+                row[j] = static_cast<float>(c);
+                sum += c;
+            }
+            for (int j = 0; j < taps_; ++j) row[j] = static_cast<float>(row[j] / sum);
+        }
+    }
+    Reset(0);
+}
+
+void Resampler::Reset(int history) {
+    const int pad = std::max(0, lookBack_ - history);
+    left_.assign(static_cast<std::size_t>(pad), 0.0f);
+    right_.assign(static_cast<std::size_t>(pad), 0.0f);
+    pos_ = pad + history;
+    frac_ = 0;
+    realEnd_ = pos_;
+    finished_ = false;
+}
+
+std::span<float> Resampler::InputSpace(std::size_t frames) {
+    if (interleaved_.size() < 2 * frames) interleaved_.resize(2 * frames);
+    return std::span(interleaved_).first(2 * frames);
+}
+
+void Resampler::CommitInput(std::size_t frames) {
+    if (finished_) return;
+    Compact();
+    const std::size_t at = left_.size();
+    left_.resize(at + frames);
+    right_.resize(at + frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        left_[at + i] = interleaved_[2 * i];
+        right_[at + i] = interleaved_[2 * i + 1];
+    }
+    realEnd_ = static_cast<std::int64_t>(left_.size());
+}
+
+void Resampler::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    // Silence after the end lets the filter reach the last real frames.
+    left_.resize(left_.size() + static_cast<std::size_t>(lookAhead_), 0.0f);
+    right_.resize(right_.size() + static_cast<std::size_t>(lookAhead_), 0.0f);
+}
+
+void Resampler::Compact() {
+    // Drop what the filter will never look at again, once it is worth the move.
+    const std::int64_t keepFrom = pos_ - lookBack_;
+    if (keepFrom < 4096 || keepFrom * 2 < static_cast<std::int64_t>(left_.size())) return;
+    left_.erase(left_.begin(), left_.begin() + keepFrom);
+    right_.erase(right_.begin(), right_.begin() + keepFrom);
+    pos_ -= keepFrom;
+    realEnd_ -= keepFrom;
+}
+
+std::size_t Resampler::Ready() const {
+    // Output k has its centre at pos_ + floor((frac_ + k src) / dst). It needs input up to
+    // centre + lookAhead, and after the end its centre must still lie on a real frame.
+    std::int64_t last = static_cast<std::int64_t>(left_.size()) - 1 - lookAhead_;
+    if (finished_) last = std::min(last, realEnd_ - 1);
+    if (last < pos_) return 0;
+    const std::int64_t room = (last - pos_ + 1) * dst_ - frac_;
+    return static_cast<std::size_t>((room + src_ - 1) / src_);
+}
+
+std::size_t Resampler::Produce(float* out, std::size_t frames) {
+    const std::size_t n = std::min(frames, Ready());
+    if (n == 0) return 0;
+    switch (kind_) {
+        case Kind::Copy:
+            ProduceCopy(out, n);
+            break;
+        case Kind::Halve:
+            ProduceHalve(out, n);
+            break;
+        case Kind::Polyphase:
+            ProducePolyphase(out, n);
+            break;
+    }
+    return n;
+}
+
+void Resampler::ProduceCopy(float* out, std::size_t n) {
+    const float* l = left_.data() + pos_;
+    const float* r = right_.data() + pos_;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[2 * i] = l[i];
+        out[2 * i + 1] = r[i];
+    }
+    pos_ += static_cast<std::int64_t>(n);
+}
+
+void Resampler::ProduceHalve(float* out, std::size_t n) {
+    // Tap-major loops over a block of outputs, so that the inner loop vectorises.
+    constexpr std::size_t kBlock = 256;
+    float accL[kBlock];
+    float accR[kBlock];
+    const float centre = coefficients_[0];
+    for (std::size_t done = 0; done < n; done += kBlock) {
+        const std::size_t m = std::min(kBlock, n - done);
+        const float* l = left_.data() + pos_ + 2 * static_cast<std::int64_t>(done);
+        const float* r = right_.data() + pos_ + 2 * static_cast<std::int64_t>(done);
+        for (std::size_t i = 0; i < m; ++i) {
+            accL[i] = centre * l[2 * i];
+            accR[i] = centre * r[2 * i];
+        }
+        for (int k = 0; k < kHalfBandPairs; ++k) {
+            const float c = coefficients_[static_cast<std::size_t>(k) + 1];
+            const std::ptrdiff_t d = 2 * k + 1;
+            for (std::size_t i = 0; i < m; ++i) {
+                accL[i] += c * (l[2 * i - d] + l[2 * i + d]);
+                accR[i] += c * (r[2 * i - d] + r[2 * i + d]);
+            }
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            out[2 * (done + i)] = accL[i];
+            out[2 * (done + i) + 1] = accR[i];
+        }
+    }
+    pos_ += 2 * static_cast<std::int64_t>(n);
+}
+
+void Resampler::ProducePolyphase(float* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t phase = static_cast<std::size_t>(frac_ * phases_ / dst_);
+        const float* c = &coefficients_[phase * static_cast<std::size_t>(taps_)];
+        const float* l = left_.data() + pos_ - lookBack_;
+        const float* r = right_.data() + pos_ - lookBack_;
+        float sumL = 0;
+        float sumR = 0;
+        for (int j = 0; j < taps_; ++j) {
+            sumL += c[j] * l[j];
+            sumR += c[j] * r[j];
+        }
+        out[2 * i] = sumL;
+        out[2 * i + 1] = sumR;
+        frac_ += src_;
+        pos_ += frac_ / dst_;
+        frac_ %= dst_;
+    }
+}
+
+}  // namespace gyrola::device::sound

@@ -1,0 +1,68 @@
+// Converts stereo float frames from a stream's rate to the mix rate. Equal rates pass
+// through; an exact halving uses a half-band filter; every other ratio a polyphase
+// Kaiser-windowed sinc whose phases are exact for the rational ratios of the MPEG rates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace gyrola::device::sound {
+
+class Resampler {
+  public:
+    Resampler(int sourceRate, int targetRate);
+
+    int sourceRate() const { return src_; }
+    int targetRate() const { return dst_; }
+
+    /// Input frames before a position that the filter looks at. After a seek, feeding this
+    /// many frames before the target first (as `history`) makes the output continue
+    /// seamlessly; fewer are padded with silence.
+    int lookBack() const { return lookBack_; }
+
+    /// Starts over. The first `history` frames fed afterwards only prime the filter; the
+    /// first output frame is the one at the input frame after them.
+    void Reset(int history);
+
+    /// Room for `frames` more interleaved input frames; CommitInput says how many were filled.
+    std::span<float> InputSpace(std::size_t frames);
+    void CommitInput(std::size_t frames);
+    /// No more input follows: the last output frames become available.
+    void Finish();
+    bool finished() const { return finished_; }
+
+    /// Output frames that the input fed so far allows.
+    std::size_t Ready() const;
+    /// True once finished and every output frame has been produced.
+    bool Drained() const { return finished_ && Ready() == 0; }
+
+    /// Writes min(frames, Ready()) interleaved output frames; returns how many.
+    std::size_t Produce(float* out, std::size_t frames);
+
+  private:
+    enum class Kind { Copy, Halve, Polyphase };
+
+    void Compact();
+    void ProduceCopy(float* out, std::size_t n);
+    void ProduceHalve(float* out, std::size_t n);
+    void ProducePolyphase(float* out, std::size_t n);
+
+    int src_;
+    int dst_;
+    Kind kind_;
+    int lookBack_ = 0;                 // input frames needed before the centre
+    int lookAhead_ = 0;                // and after it
+    int phases_ = 1;                   // rows of the polyphase table
+    int taps_ = 0;                     // coefficients per row
+    std::vector<float> coefficients_;  // phases_ rows of taps_, or the half-band's one side
+    std::vector<float> left_, right_;  // planar input; index 0 is the oldest frame kept
+    std::vector<float> interleaved_;   // input space handed out by InputSpace
+    std::int64_t pos_ = 0;             // input index of the next output's centre
+    std::int64_t frac_ = 0;            // its fraction, in units of 1/dst_
+    std::int64_t realEnd_ = 0;         // index one past the last real input frame
+    bool finished_ = false;
+};
+
+}  // namespace gyrola::device::sound

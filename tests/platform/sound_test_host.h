@@ -1,0 +1,125 @@
+// A host for the sound library's tests. Its audio output either follows the device's virtual
+// clock, pulling the frames of each advance as the headless host does, or pulls on a thread
+// of its own, as a sound card does on the desktop; or it has no audio device at all. It keeps
+// everything it pulled, so that a test can listen to it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/device.h"
+#include "core/host.h"
+
+namespace gyrola::test {
+
+class SoundTestHost final : public device::Host {
+  public:
+    enum class Audio { Clock, Thread, None };
+
+    SoundTestHost(device::Device& device, Audio audio) : device_(device), audio_(audio) {}
+    ~SoundTestHost() override { CloseAudio(); }
+
+    /// A factory for TestDevice; `host` (optional) receives the host it made.
+    static device::ScopedDevice::HostFactory Make(Audio audio, SoundTestHost** host = nullptr) {
+        return [audio, host](device::Device& device) {
+            auto made = std::make_unique<SoundTestHost>(device, audio);
+            if (host) *host = made.get();
+            return made;
+        };
+    }
+
+    bool IsHeadless() const override { return audio_ != Audio::Thread; }
+    bool WaitForInput(std::optional<std::uint64_t>) override { return false; }
+    void PollInput() override {}
+    void Wake() override {}
+    void Present() override {}
+    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
+    void Beep() override {}
+    void KeepAwake() override {}
+    void Raise() override {}
+    void SetIcon(const device::Image&) override {}
+
+    bool OpenAudio(const device::AudioSpec& spec, device::AudioPull pull) override {
+        if (audio_ == Audio::None) return false;
+        spec_ = spec;
+        pull_ = std::move(pull);
+        if (audio_ == Audio::Clock) {
+            listener_ = device_.clock.AddAdvanceListener(
+                [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
+        } else {
+            stop_ = false;
+            thread_ = std::thread([this] { RunCard(); });
+        }
+        return true;
+    }
+
+    void CloseAudio() override {
+        if (listener_) device_.clock.RemoveAdvanceListener(listener_);
+        listener_ = 0;
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+    }
+
+    const device::AudioSpec& spec() const { return spec_; }
+
+    /// Everything pulled so far, interleaved stereo.
+    std::vector<std::int16_t> heard() const {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+    std::size_t heardFrames() const {
+        std::lock_guard lock(mutex_);
+        return heard_.size() / 2;
+    }
+
+  private:
+    static std::uint64_t FramesAt(std::uint64_t ms, int rate) {
+        return ms * static_cast<std::uint64_t>(rate) / 1000;
+    }
+
+    void Pull(int frames) {
+        std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(frames));
+        pull_(buffer.data(), frames);
+        std::lock_guard lock(mutex_);
+        heard_.insert(heard_.end(), buffer.begin(), buffer.end());
+    }
+
+    void Render(std::uint64_t from, std::uint64_t to) {
+        std::uint64_t frames = FramesAt(to, spec_.rate) - FramesAt(from, spec_.rate);
+        while (frames > 0) {
+            const int n = static_cast<int>(std::min<std::uint64_t>(frames, 4096));
+            Pull(n);
+            frames -= static_cast<std::uint64_t>(n);
+        }
+    }
+
+    // A card that plays one device buffer per period, four times faster than real time.
+    void RunCard() {
+        const auto period = std::chrono::microseconds(
+            static_cast<std::int64_t>(spec_.bufferFrames) * 1'000'000 / spec_.rate / 4);
+        while (!stop_) {
+            Pull(spec_.bufferFrames);
+            std::this_thread::sleep_for(period);
+        }
+    }
+
+    device::Device& device_;
+    Audio audio_;
+    device::AudioSpec spec_;
+    device::AudioPull pull_;
+    int listener_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::int16_t> heard_;
+};
+
+}  // namespace gyrola::test

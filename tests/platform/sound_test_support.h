@@ -1,0 +1,74 @@
+// Shared by the sound library's tests: a device with a listening test host, the standard
+// audio fixtures placed in its storage, and measures of what was heard.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sound_test_host.h"
+#include "support/test_device.h"
+#include "tools/audio/fixtures.h"
+#include "win/sound.h"
+
+namespace gyrola::test {
+
+/// The standard fixtures, made once per build folder.
+inline const std::map<std::string, std::filesystem::path>& SoundFixtures() {
+    static const auto set =
+        fixtures::MakeStandardSet(std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures");
+    return set;
+}
+
+class SoundTest : public ::testing::Test {
+  protected:
+    /// Boots a device whose audio runs as `audio` says; `init` starts the library at the
+    /// player's mix rate.
+    void Boot(SoundTestHost::Audio audio = SoundTestHost::Audio::Clock, bool init = true,
+              int mixRate = 22050) {
+        device_ = std::make_unique<TestDevice>(nullptr, SoundTestHost::Make(audio, &host_));
+        if (init) {
+            ASSERT_TRUE(FSOUND_SetBufferSize(200));
+            ASSERT_TRUE(FSOUND_Init(mixRate, 48, FSOUND_INIT_GLOBALFOCUS));
+        }
+    }
+
+    void SetUp() override { Boot(); }
+
+    /// Copies a fixture (or any file) into the storage as `name`; returns its device path.
+    std::string Place(const std::filesystem::path& file, const std::string& name) {
+        std::filesystem::copy_file(file, device_->storage() / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return "\\" + name;
+    }
+    std::string PlaceFixture(const std::string& fixture) {
+        return Place(SoundFixtures().at(fixture), fixture + ".mp3");
+    }
+
+    FSOUND_STREAM* OpenFixture(const std::string& fixture) {
+        return FSOUND_Stream_Open(PlaceFixture(fixture).c_str(), 0x2131, 0, 0);
+    }
+
+    /// Runs the device for `ms` of device time.
+    void Run(std::uint32_t ms) { device_->device().clock.Sleep(ms); }
+
+    std::uint64_t Now() { return device_->device().clock.Now(); }
+
+    /// Root mean square of the left channel over frames [from, to) of what was heard.
+    double Rms(std::size_t from, std::size_t to) const {
+        const auto heard = host_->heard();
+        to = std::min(to, heard.size() / 2);
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i) sum += double(heard[2 * i]) * heard[2 * i];
+        return to > from ? std::sqrt(sum / double(to - from)) : 0;
+    }
+
+    std::unique_ptr<TestDevice> device_;
+    SoundTestHost* host_ = nullptr;
+};
+
+}  // namespace gyrola::test
