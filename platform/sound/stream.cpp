@@ -50,7 +50,7 @@ void Stream::StartAt(std::int64_t frame, std::int64_t out) {
 }
 
 std::int64_t Stream::ExpectedEndFrame() const {
-    if (resampler_.Drained()) return produced_;
+    if (AtEnd()) return produced_;
     const std::int64_t end = decodedEnd_ >= 0 ? decodedEnd_ : length_;
     const std::int64_t left = std::max<std::int64_t>(0, end - anchorFrame_);
     return anchorOut_ + (left * mixRate_ + sourceRate_ - 1) / sourceRate_;

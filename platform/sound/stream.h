@@ -36,7 +36,7 @@ class Stream {
     void MixInto(float* mix, std::size_t frames, float gain);
 
     /// True once every output frame has been produced: the end is due.
-    bool AtEnd() const { return !fileFailed_ && resampler_.Drained(); }
+    bool AtEnd() const { return !fileFailed_ && !seekPending_ && resampler_.Drained(); }
     /// The output frame one past the last of this stream's (the end, with an end due).
     std::int64_t EndFrame() const { return produced_; }
     /// Where its last sample will be heard, from the length it reports.

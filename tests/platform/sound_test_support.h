@@ -30,6 +30,7 @@ class SoundTest : public ::testing::Test {
     /// player's mix rate.
     void Boot(SoundTestHost::Audio audio = SoundTestHost::Audio::Clock, bool init = true,
               int mixRate = 22050) {
+        device_.reset();
         device_ = std::make_unique<TestDevice>(nullptr, SoundTestHost::Make(audio, &host_));
         if (init) {
             ASSERT_TRUE(FSOUND_SetBufferSize(200));

@@ -1,0 +1,163 @@
+// End callbacks: once per stream that plays to its end, never for a stop or a close, free to
+// call back into the library; the idle device runs exactly to a stream's end; and the same
+// on an output that a sound card pulls on its own thread.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "sound_test_support.h"
+
+namespace gyrola::test {
+namespace {
+
+struct Ends {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<FSOUND_STREAM*> streams;  // in the order their ends arrived
+    std::vector<void*> userData;
+
+    static signed char Callback(FSOUND_STREAM* stream, void*, int, void* self) {
+        auto* ends = static_cast<Ends*>(self);
+        std::lock_guard lock(ends->mutex);
+        ends->streams.push_back(stream);
+        ends->userData.push_back(self);
+        ends->changed.notify_all();
+        return 1;
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return streams.size();
+    }
+};
+
+class SoundCallbackTest : public SoundTest {};
+
+TEST_F(SoundCallbackTest, EndArrivesOncePerStreamThatPlaysToItsEndButNotOnStopOrClose) {
+    Ends ends;
+    FSOUND_STREAM* played = OpenFixture("big_picture");
+    FSOUND_STREAM* stopped = OpenFixture("big_picture");
+    FSOUND_STREAM* closed = OpenFixture("big_picture");
+    for (FSOUND_STREAM* s : {played, stopped, closed}) {
+        ASSERT_TRUE(FSOUND_Stream_SetEndCallback(s, &Ends::Callback, &ends));
+        ASSERT_NE(FSOUND_Stream_Play(FSOUND_FREE, s), -1);
+    }
+    Run(4000);
+    FSOUND_Stream_Stop(stopped);
+    FSOUND_Stream_Stop(closed);
+    FSOUND_Stream_Close(closed);
+    Run(10000);
+    EXPECT_EQ(ends.streams, std::vector<FSOUND_STREAM*>{played});
+    EXPECT_EQ(ends.userData, std::vector<void*>{&ends});
+    EXPECT_EQ(FSOUND_Stream_GetTime(played), 5000);
+    EXPECT_EQ(FSOUND_Stream_GetTime(stopped), 4000);
+    // A stream that ended and plays again ends again.
+    ASSERT_NE(FSOUND_Stream_Play(FSOUND_FREE, played), -1);
+    Run(6000);
+    EXPECT_EQ(ends.count(), 2u);
+}
+
+TEST_F(SoundCallbackTest, IdleDeviceRunsExactlyToTheEndOfTheStream) {
+    Ends ends;
+    FSOUND_STREAM* stream = OpenFixture("exact_59999ms_48k");
+    FSOUND_Stream_SetEndCallback(stream, &Ends::Callback, &ends);
+    Run(123);
+    const std::uint64_t start = Now();
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    auto& clock = device_->device().clock;
+    const auto due = clock.NextDeadline();
+    ASSERT_TRUE(due);
+    // 59,999.98 ms, counted in whole frames of the output from where the stream started.
+    EXPECT_NEAR(double(*due - start), 60000, 1);
+    clock.AdvanceTo(*due - 1);
+    EXPECT_EQ(ends.count(), 0u);
+    EXPECT_EQ(clock.NextDeadline(), due);
+    clock.AdvanceTo(*due);
+    EXPECT_EQ(ends.count(), 1u);
+    EXPECT_FALSE(clock.NextDeadline());
+    // A seek moves the deadline with it; a stopped stream has none.
+    FSOUND_Stream_Play(FSOUND_FREE, stream);
+    FSOUND_Stream_SetTime(stream, 59000);
+    EXPECT_NEAR(double(clock.NextDeadline().value_or(0)), double(Now() + 1000), 1);
+    FSOUND_Stream_Stop(stream);
+    EXPECT_FALSE(clock.NextDeadline());
+}
+
+// What a player does at the end of a track: close it and start the next, from the callback.
+struct Chain {
+    SoundTest* test;
+    std::vector<std::string> next;  // device paths still to play
+    std::atomic<FSOUND_STREAM*> current = nullptr;
+    std::atomic<int> ended = 0;
+
+    static signed char Callback(FSOUND_STREAM* stream, void*, int, void* self) {
+        auto* chain = static_cast<Chain*>(self);
+        ++chain->ended;
+        EXPECT_EQ(stream, chain->current.load());
+        EXPECT_TRUE(FSOUND_Stream_Stop(stream));
+        EXPECT_TRUE(FSOUND_Stream_Close(stream));
+        chain->current = nullptr;
+        if (chain->next.empty()) return 1;
+        chain->current = FSOUND_Stream_Open(chain->next.front().c_str(), 0x2131, 0, 0);
+        chain->next.erase(chain->next.begin());
+        EXPECT_TRUE(FSOUND_Stream_SetEndCallback(chain->current, &Chain::Callback, chain));
+        EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain->current), 0);
+        FSOUND_SetVolume(0, 255);
+        return 1;
+    }
+};
+
+TEST_F(SoundCallbackTest, CallbackClosesOpensAndPlaysTheNextStreamWithoutAGap) {
+    const std::string a = PlaceFixture("big_picture");
+    const std::string b = PlaceFixture("cbr_44k_stereo");
+    Chain chain{this, {b, a}};
+    chain.current = FSOUND_Stream_Open(a.c_str(), 0x2131, 0, 0);
+    FSOUND_Stream_SetEndCallback(chain.current, &Chain::Callback, &chain);
+    const std::size_t start = host_->heardFrames();
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain.current), 0);
+    Run(25000);
+    EXPECT_EQ(chain.ended, 3);
+    EXPECT_EQ(chain.current, nullptr);
+    // 5 + 10 + 5 seconds of tone, with no silence where one stream followed another.
+    const std::size_t end = start + 20 * 22050;
+    for (std::size_t at = start; at + 220 < end; at += 220) {
+        ASSERT_GT(Rms(at, at + 220), 5000) << "silence at frame " << at - start;
+    }
+    EXPECT_LT(Rms(end + 100, end + 2205), 1);
+}
+
+TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
+    Boot(SoundTestHost::Audio::Thread);
+    const std::string a = PlaceFixture("big_picture");
+    Chain chain{this, {a}};
+    chain.current = FSOUND_Stream_Open(a.c_str(), 0x2131, 0, 0);
+    FSOUND_Stream_SetEndCallback(chain.current, &Chain::Callback, &chain);
+    ASSERT_TRUE(FSOUND_Stream_SetTime(chain.current, 4500));
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain.current), 0);
+    // The first stream ends after half a second of sound, the second plays from its start.
+    // The card plays four times faster than real time.
+    for (int i = 0; i < 500 && chain.ended == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(chain.ended, 1);
+    FSOUND_STREAM* second = chain.current;
+    ASSERT_NE(second, nullptr);
+    for (int i = 0; i < 500 && FSOUND_Stream_GetTime(second) < 1000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(FSOUND_Stream_Stop(second));
+    const int stoppedAt = FSOUND_Stream_GetTime(second);
+    EXPECT_GE(stoppedAt, 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(FSOUND_Stream_GetTime(second), stoppedAt);
+    EXPECT_TRUE(FSOUND_SetVolume(0, 100));
+    EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, second), 0);
+    EXPECT_TRUE(FSOUND_Stream_SetTime(second, 4800));
+    for (int i = 0; i < 200 && chain.ended < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(chain.ended, 2);
+    EXPECT_EQ(chain.current, nullptr);
+}
+
+}  // namespace
+}  // namespace gyrola::test

@@ -1,0 +1,77 @@
+// A stream's file that can no longer be read: reported once, the stream falls silent and
+// stays where it was, and no end arrives for it; reopening works as soon as the file is back.
+#include "sound/test_hooks.h"
+#include "sound_test_support.h"
+
+namespace gyrola::test {
+namespace {
+
+class SoundFileTest : public SoundTest {
+  protected:
+    static signed char CountEnd(FSOUND_STREAM*, void*, int, void* count) {
+        ++*static_cast<int*>(count);
+        return 1;
+    }
+};
+
+TEST_F(SoundFileTest, FileCutOrRemovedUnderAPlayingStreamIsReportedOnce) {
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
+        faults = {
+            {"cut", [](const auto& file) { std::filesystem::resize_file(file, 1000); }},
+            {"removed", [](const auto& file) { std::filesystem::remove(file); }},
+        };
+    for (const auto& [what, fault] : faults) {
+        const std::string path = PlaceFixture("cbr_44k_stereo");
+        FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), 0x2131, 0, 0);
+        ASSERT_NE(stream, nullptr) << what;
+        int ends = 0;
+        FSOUND_Stream_SetEndCallback(stream, &CountEnd, &ends);
+        ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+        Run(1000);
+        EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred()) << what;
+        fault(device_->storage() / "cbr_44k_stereo.mp3");
+        Run(1000);
+        EXPECT_TRUE(FSOUND_File_HasFatalErrorOccurred()) << what;
+        EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred()) << what;
+        const int at = FSOUND_Stream_GetTime(stream);
+        EXPECT_LE(at, 2000) << what;
+        const std::size_t from = host_->heardFrames();
+        Run(15000);
+        EXPECT_EQ(FSOUND_Stream_GetTime(stream), at) << what;
+        EXPECT_LT(Rms(from + 2205, host_->heardFrames()), 1) << what;
+        EXPECT_EQ(ends, 0) << what;
+        EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred()) << what;
+        EXPECT_TRUE(FSOUND_Stream_Stop(stream));
+        EXPECT_TRUE(FSOUND_Stream_Close(stream));
+    }
+}
+
+TEST_F(SoundFileTest, FailureOfAPausedStreamIsReportedAndReopeningResumes) {
+    FSOUND_STREAM* stream = OpenFixture("cbr_44k_stereo");
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    Run(2000);
+    FSOUND_Stream_Stop(stream);
+    ASSERT_TRUE(device::sound::FailStreamFile(stream));
+    EXPECT_TRUE(FSOUND_File_HasFatalErrorOccurred());
+    EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+    EXPECT_FALSE(device::sound::FailStreamFile(nullptr));
+    // What the player does: close, open the same file again and go on where it was.
+    const int resumeMs = FSOUND_Stream_GetTime(stream);
+    EXPECT_NEAR(resumeMs, 2000, 1);
+    FSOUND_Stream_Close(stream);
+    stream = OpenFixture("cbr_44k_stereo");
+    ASSERT_NE(stream, nullptr);
+    FSOUND_Stream_SetTime(stream, resumeMs);
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    Run(1000);
+    EXPECT_NEAR(FSOUND_Stream_GetTime(stream), resumeMs + 1000, 1);
+    EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+    // The next failure is reported again.
+    ASSERT_TRUE(device::sound::FailStreamFile(stream));
+    Run(100);
+    EXPECT_TRUE(FSOUND_File_HasFatalErrorOccurred());
+    EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+}
+
+}  // namespace
+}  // namespace gyrola::test
