@@ -8,6 +8,11 @@ namespace gyrola::device::sound {
 
 namespace {
 
+// Layer III frames borrow bits from up to 511 bytes of earlier frames; at low VBR bit rates
+// that reaches back many small frames, all of which a seek must decode first (the default
+// of 4 leaves the first frames after a seek silent).
+constexpr long kSeekPreroll = 16;
+
 // Junk before the first frame (an unknown tag, a damaged start) is skipped up to this many
 // bytes; a larger file with no MPEG audio in its head is not music.
 constexpr long kResyncLimit = 256 * 1024;
@@ -52,6 +57,7 @@ bool Decoder::Start(FMOD_ERRORS& error) {
     if (mpg123_param(h, MPG123_FLAGS, flags, 0) != MPG123_OK ||
         mpg123_param(h, MPG123_RESYNC_LIMIT, kResyncLimit, 0) != MPG123_OK ||
         mpg123_param(h, MPG123_INDEX_SIZE, -1000, 0) != MPG123_OK ||
+        mpg123_param(h, MPG123_PREFRAMES, kSeekPreroll, 0) != MPG123_OK ||
         mpg123_format_none(h) != MPG123_OK) {
         return false;
     }

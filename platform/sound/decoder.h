@@ -38,6 +38,8 @@ class Decoder {
     bool CheckFile() { return source_.Check(); }
     /// Makes the file unreadable from now on.
     void FailFile() { source_.MarkFailed(); }
+    /// Bytes of the file read so far.
+    std::int64_t bytesRead() const { return source_.bytesRead(); }
 
     /// Use Open(); public for std::make_unique.
     explicit Decoder(FileSource source);

@@ -39,6 +39,7 @@ FileSource::FileSource(FileSource&& other) noexcept
       end_(other.end_),
       pos_(other.pos_),
       fileSize_(other.fileSize_),
+      bytesRead_(other.bytesRead_),
       failed_(other.failed_) {}
 
 FileSource::~FileSource() {
@@ -75,6 +76,7 @@ ssize_t FileSource::Read(void* buffer, std::size_t bytes) {
         }
         done += static_cast<std::size_t>(n);
         pos_ += n;
+        bytesRead_ += n;
     }
     return static_cast<ssize_t>(done);
 }

@@ -35,6 +35,8 @@ class FileSource {
     /// Makes every later read fail, as if the storage holding the file had gone.
     void MarkFailed() { failed_ = true; }
     bool failed() const { return failed_; }
+    /// Bytes read so far.
+    std::int64_t bytesRead() const { return bytesRead_; }
 
   private:
     FileSource(int fd, std::int64_t begin, std::int64_t end, std::int64_t fileSize);
@@ -44,6 +46,7 @@ class FileSource {
     std::int64_t end_;       // one past its last byte
     std::int64_t pos_;       // read position, relative to begin_
     std::int64_t fileSize_;  // size of the file at open; a smaller one means it was cut
+    std::int64_t bytesRead_ = 0;
     bool failed_ = false;
 };
 

@@ -1,0 +1,96 @@
+// The decoder on its own: tags and junk skipped without reading them, exact lengths, sample-
+// exact seeks, damaged data played through, and a window of a larger file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "sound/decoder.h"
+#include "support/test_device.h"
+#include "tools/audio/fixtures.h"
+
+namespace gyrola::device::sound {
+namespace {
+
+const std::map<std::string, std::filesystem::path>& Fixtures() {
+    static const auto set =
+        fixtures::MakeStandardSet(std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures");
+    return set;
+}
+
+std::unique_ptr<Decoder> OpenFile(const std::filesystem::path& path, std::int64_t offset = 0,
+                                  std::int64_t length = 0) {
+    FMOD_ERRORS error = FMOD_ERR_NONE;
+    auto source = FileSource::Open(path, offset, length, error);
+    if (!source) return nullptr;
+    return Decoder::Open(std::move(*source), error);
+}
+
+std::vector<float> ReadAll(Decoder& decoder) {
+    std::vector<float> all;
+    std::vector<float> block(8192);
+    while (std::size_t n = decoder.Read(block))
+        all.insert(all.end(), block.begin(), block.begin() + 2 * n);
+    return all;
+}
+
+std::vector<char> Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SoundDecoderTest, LargePictureTagIsSkippedWithoutBeingRead) {
+    auto decoder = OpenFile(Fixtures().at("big_picture"));
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_LT(decoder->bytesRead(), 64 * 1024);
+    EXPECT_EQ(decoder->length(), 5 * 44100);
+    EXPECT_EQ(ReadAll(*decoder).size(), 2u * 5 * 44100);
+}
+
+TEST(SoundDecoderTest, DecodesExactlyTheEncodedFramesAndSeeksToTheSample) {
+    auto decoder = OpenFile(Fixtures().at("vbr_44k_stereo"));
+    ASSERT_NE(decoder, nullptr);
+    const auto all = ReadAll(*decoder);
+    ASSERT_EQ(all.size(), 2u * 441000);
+    EXPECT_TRUE(decoder->ended());
+    EXPECT_FALSE(decoder->fileFailed());
+    for (std::int64_t frame : {300000, 1, 440999, 123457}) {
+        ASSERT_TRUE(decoder->Seek(frame));
+        std::vector<float> block(64);
+        ASSERT_EQ(decoder->Read(block), std::min<std::size_t>(32, 441000 - frame)) << frame;
+        EXPECT_NEAR(block[0], all[2 * frame], 1e-4) << frame;
+        EXPECT_NEAR(block[1], all[2 * frame + 1], 1e-4) << frame;
+    }
+}
+
+TEST(SoundDecoderTest, LeadingJunkIsSkippedAndAWindowOfAFileIsAStream) {
+    test::TempDir dir;
+    const auto music = Bytes(Fixtures().at("cbr_22k_mono"));
+    std::vector<char> file(5000, 'x');
+    file.insert(file.end(), music.begin(), music.end());
+    file.insert(file.end(), 3000, 'y');
+    const auto path = dir.path() / "packed.bin";
+    std::ofstream(path, std::ios::binary).write(file.data(), std::streamsize(file.size()));
+
+    auto junk = OpenFile(path);
+    ASSERT_NE(junk, nullptr);
+    EXPECT_EQ(junk->rate(), 22050);
+    EXPECT_NEAR(double(ReadAll(*junk).size() / 2), 220500, 1152 * 2);
+
+    auto window = OpenFile(path, 5000, std::int64_t(music.size()));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->length(), 220500);
+    EXPECT_EQ(ReadAll(*window).size(), 2u * 220500);
+}
+
+TEST(SoundDecoderTest, DamagedFramesAreSkippedNotFatal) {
+    auto damaged = OpenFile(Fixtures().at("damaged"));
+    ASSERT_NE(damaged, nullptr);
+    const auto all = ReadAll(*damaged);
+    EXPECT_NEAR(double(all.size() / 2), 441000, 4 * 1152);
+    EXPECT_FALSE(damaged->fileFailed());
+    for (float v : all) ASSERT_LE(std::abs(v), 1.5f);
+}
+
+}  // namespace
+}  // namespace gyrola::device::sound
