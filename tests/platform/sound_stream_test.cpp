@@ -36,8 +36,9 @@ class SoundStreamTest : public SoundTest {
     // The first frame, from `from` on, where the heard sound is as loud as the tone.
     std::optional<std::size_t> Onset(std::size_t from) const {
         const std::size_t window = kRate / 200;
-        for (std::size_t at = from; at + window <= host_->heardFrames(); at += window / 4) {
-            if (Rms(at, at + window) > kToneRms / 2) return at;
+        const auto heard = host_->heard();
+        for (std::size_t at = from; at + window <= heard.size() / 2; at += window / 4) {
+            if (Rms(heard, at, at + window) > kToneRms / 2) return at;
         }
         return std::nullopt;
     }

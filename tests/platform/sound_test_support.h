@@ -60,8 +60,8 @@ class SoundTest : public ::testing::Test {
     std::uint64_t Now() { return device_->device().clock.Now(); }
 
     /// Root mean square of the left channel over frames [from, to) of what was heard.
-    double Rms(std::size_t from, std::size_t to) const {
-        const auto heard = host_->heard();
+    double Rms(std::size_t from, std::size_t to) const { return Rms(host_->heard(), from, to); }
+    static double Rms(const std::vector<std::int16_t>& heard, std::size_t from, std::size_t to) {
         to = std::min(to, heard.size() / 2);
         double sum = 0;
         for (std::size_t i = from; i < to; ++i) sum += double(heard[2 * i]) * heard[2 * i];
