@@ -63,14 +63,21 @@ double Mpg123Cpu(std::vector<std::string> args) {
     return CpuSeconds(RUSAGE_CHILDREN) - before;
 }
 
+// The device path of a file in the storage's root.
+std::string DevicePath(const std::filesystem::path& file) {
+    std::string path(1, '\\');
+    path.append(file.filename().string());
+    return path;
+}
+
 // A headless device with the library started at `rate`, its storage holding `file`.
 struct Rig {
     explicit Rig(const std::filesystem::path& file, int rate = 22050)
-        : device(nullptr, SoundTestHost::Make(SoundTestHost::Audio::Clock)) {
+        : device(nullptr, SoundTestHost::Make(SoundTestHost::Audio::Clock, nullptr, false)) {
         std::filesystem::create_symlink(file, device.storage() / file.filename());
         FSOUND_SetBufferSize(200);
         FSOUND_Init(rate, 48, 2);
-        path = "\\" + file.filename().string();
+        path = DevicePath(file);
     }
     TestDevice device;
     std::string path;
@@ -102,7 +109,7 @@ BENCHMARK(BM_SoundDecodeAndMixMinute)->Arg(22050)->Arg(44100)->UseManualTime()->
 void BM_SoundOpenBehindPictureTag(benchmark::State& state) {
     const auto set = gyrola::fixtures::MakeStandardSet(FixtureDir());
     Rig tagged(set.at("big_picture"));
-    const std::string plain = "\\" + set.at("cbr_44k_stereo").filename().string();
+    const std::string plain = DevicePath(set.at("cbr_44k_stereo"));
     std::filesystem::create_symlink(set.at("cbr_44k_stereo"),
                                     tagged.device.storage() / set.at("cbr_44k_stereo").filename());
     double taggedTime = 0;

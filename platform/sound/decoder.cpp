@@ -93,14 +93,16 @@ bool Decoder::Start(FMOD_ERRORS& error) {
     return true;
 }
 
-std::size_t Decoder::Read(std::span<float> out) {
-    if (ended_) return 0;
+std::span<const float> Decoder::Decode() {
+    if (ended_) return {};
     mpg123_handle* h = handle_.get();
-    std::size_t bytes = 0;
-    // A call may end on a frame boundary with nothing decoded; a few retries find the data.
-    for (int attempt = 0; bytes == 0 && attempt < 64; ++attempt) {
-        const int status = mpg123_read(h, out.data(), out.size_bytes(), &bytes);
-        if (status == MPG123_OK) continue;
+    // A frame may decode to nothing (the encoder delay of the first one); a few more find
+    // the data. The samples stay in the decoder's own buffer: nothing is copied.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        off_t frame = 0;
+        unsigned char* audio = nullptr;
+        std::size_t bytes = 0;
+        const int status = mpg123_decode_frame(h, &frame, &audio, &bytes);
         if (status == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0;
@@ -110,11 +112,14 @@ std::size_t Decoder::Read(std::span<float> out) {
             }
             continue;
         }
-        // MPG123_DONE, or an error that resyncing could not get past: the data ends here.
-        break;
+        // Anything else than a decoded frame is MPG123_DONE, or an error that resyncing
+        // could not get past: the data ends here.
+        if (status != MPG123_OK) break;
+        if (bytes == 0) continue;
+        return {reinterpret_cast<const float*>(audio), bytes / sizeof(float)};
     }
-    if (bytes == 0) ended_ = true;
-    return bytes / (2 * sizeof(float));
+    ended_ = true;
+    return {};
 }
 
 bool Decoder::Seek(std::int64_t frame) {

@@ -25,9 +25,10 @@ class Decoder {
     /// Frames in the whole file: from its encoder header when it has one, else from a scan.
     std::int64_t length() const { return length_; }
 
-    /// Decodes up to out.size() / 2 frames of interleaved stereo; 0 at the end of the data
-    /// or after a failure (see ended(), fileFailed()). Damaged frames are skipped.
-    std::size_t Read(std::span<float> out);
+    /// Decodes the next MPEG frame: its interleaved stereo samples, valid until the next call;
+    /// empty at the end of the data or after a failure (see ended(), fileFailed()). Damaged
+    /// frames are skipped.
+    std::span<const float> Decode();
     /// Moves to `frame`; the next Read starts exactly there. False when the file failed.
     bool Seek(std::int64_t frame);
 

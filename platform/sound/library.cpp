@@ -10,6 +10,10 @@ namespace gyrola::device::sound {
 namespace {
 
 constexpr int kBlockFrames = 1024;  // frames mixed at a time
+// The ready buffer's size: a host may pull more at once than the library asked for.
+constexpr int kMinRingFrames = 65536;
+// The most frames mixed ahead for a headless host in one go.
+constexpr std::int64_t kMaxAheadFrames = 65536;
 
 FSOUND_STREAM* ToHandle(std::uint64_t id) {
     return reinterpret_cast<FSOUND_STREAM*>(static_cast<std::uintptr_t>(id));
@@ -32,7 +36,7 @@ Library::Library(Device& device, int mixRate, int channels, int bufferMs)
       bufferFrames_(std::max(256, mixRate * bufferMs / 1000)),
       onDemand_(device.host->IsHeadless()),
       channels_(static_cast<std::size_t>(channels)),
-      output_(2 * bufferFrames_ + kBlockFrames) {
+      output_(std::max(4 * bufferFrames_, kMinRingFrames)) {
     AudioPull pull;
     if (onDemand_) {
         pull = [this](std::int16_t* out, int frames) { PullOnDemand(out, frames); };
@@ -280,12 +284,35 @@ void Library::DeliverEnds(Lock& lock, std::int64_t upTo) {
 
 void Library::PullOnDemand(std::int16_t* out, int frames) {
     Lock lock(mutex_);
+    for (int done = 0; done < frames;) {
+        const int ready = static_cast<int>(ahead_.size() - aheadTaken_) / 2;
+        if (ready == 0) {
+            RenderAhead(lock, frames - done);
+            continue;
+        }
+        const int n = std::min(ready, frames - done);
+        std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(aheadTaken_), 2 * n,
+                    out + 2 * done);
+        aheadTaken_ += 2 * static_cast<std::size_t>(n);
+        done += n;
+    }
+}
+
+void Library::RenderAhead(Lock& lock, int atLeast) {
+    // The clock stands at the end of the advance being pulled, and nothing else can run on
+    // the device until that advance is over: everything it still owes is mixed in one go,
+    // which spares the thread a hand-over for every piece the host pulls.
+    const auto owed =
+        static_cast<std::int64_t>(FramesAt(device_.clock.Now(), mixRate_) - baseFrames_) - written_;
+    const int frames = static_cast<int>(std::clamp<std::int64_t>(owed, atLeast, kMaxAheadFrames));
+    ahead_.resize(2 * static_cast<std::size_t>(frames));
+    aheadTaken_ = 0;
     if (Voices().empty()) {
-        std::fill(out, out + 2 * frames, std::int16_t{0});
+        std::fill(ahead_.begin(), ahead_.end(), std::int16_t{0});
         written_ += frames;
         return;
     }
-    pullOut_ = out;
+    pullOut_ = ahead_.data();
     pullFrames_ = frames;
     wake_.notify_all();
     pulled_.wait(lock, [&] { return pullOut_ == nullptr || quit_; });
@@ -307,7 +334,9 @@ void Library::RunOnDemand(Lock& lock) {
 void Library::RunBuffered(Lock& lock) {
     DeliverEnds(lock, output_.heard());
     std::int16_t block[2 * kBlockFrames];
-    const int target = bufferFrames_ + kBlockFrames;
+    // Enough for the host's next pull and a block more, however much it asks for.
+    const int target =
+        std::min(output_.capacity(), std::max(bufferFrames_, output_.largestPull()) + kBlockFrames);
     while (!quit_ && !Voices().empty()) {
         const int room = std::min(kBlockFrames, target - output_.buffered());
         if (room <= 0) break;

@@ -75,6 +75,7 @@ class Library {
     std::size_t MixBlock(std::span<std::int16_t> out);
     void DeliverEnds(Lock& lock, std::int64_t upTo);
     void PullOnDemand(std::int16_t* out, int frames);
+    void RenderAhead(Lock& lock, int atLeast);
     void Run();
     void RunOnDemand(Lock& lock);
     void RunBuffered(Lock& lock);
@@ -99,8 +100,10 @@ class Library {
     Output output_;
     std::int64_t written_ = 0;         // output frames mixed so far
     std::vector<EndDue> ends_;         // ends mixed but not yet heard
-    std::int16_t* pullOut_ = nullptr;  // the headless pull in progress
+    std::int16_t* pullOut_ = nullptr;  // frames the thread is asked to mix for a headless host
     int pullFrames_ = 0;
+    std::vector<std::int16_t> ahead_;  // mixed for the advance being pulled
+    std::size_t aheadTaken_ = 0;       // samples of it the host has taken
     std::thread thread_;
 };
 

@@ -9,6 +9,7 @@ Output::Output(int capacity) : ring_(static_cast<std::size_t>(capacity) * 2), ca
 
 void Output::Pull(std::int16_t* out, int frames) {
     std::lock_guard lock(mutex_);
+    largestPull_ = std::max(largestPull_, frames);
     const int take = static_cast<int>(std::min<std::int64_t>(frames, write_ - read_));
     for (int done = 0; done < take;) {
         const int at = static_cast<int>(read_ % capacity_);
@@ -24,6 +25,11 @@ void Output::Pull(std::int16_t* out, int frames) {
 std::int64_t Output::heard() const {
     std::lock_guard lock(mutex_);
     return read_;
+}
+
+int Output::largestPull() const {
+    std::lock_guard lock(mutex_);
+    return largestPull_;
 }
 
 int Output::buffered() const {

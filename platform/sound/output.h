@@ -23,6 +23,8 @@ class Output {
     /// Frames written and not yet taken.
     int buffered() const;
     int capacity() const { return capacity_; }
+    /// The most frames the host has asked for at once: the buffer must hold that much.
+    int largestPull() const;
 
     /// Appends interleaved stereo frames; the caller keeps within the free room.
     void Write(std::span<const std::int16_t> samples);
@@ -35,6 +37,7 @@ class Output {
     int capacity_;
     std::int64_t read_ = 0;   // frames taken by the host
     std::int64_t write_ = 0;  // frames written
+    int largestPull_ = 0;
 };
 
 }  // namespace gyrola::device::sound

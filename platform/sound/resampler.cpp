@@ -9,12 +9,12 @@ namespace gyrola::device::sound {
 
 namespace {
 
-constexpr int kMaxPhases = 1024;       // finer ratios round the phase to 1/1024 of a frame
-constexpr double kZeroCrossings = 16;  // of the sinc on each side, at the lower rate
-constexpr double kRolloff = 0.92;      // cut-off as a fraction of the lower Nyquist rate
-constexpr double kKaiserBeta = 8.0;    // about 80 dB of stop-band attenuation
-constexpr int kHalfBandPairs = 12;     // non-zero coefficient pairs of the half-band filter
-constexpr double kHalfBandBeta = 7.0;
+constexpr int kMaxPhases = 1024;           // finer ratios round the phase to 1/1024 of a frame
+constexpr double kZeroCrossings = 16;      // of the sinc on each side, at the lower rate
+constexpr double kRolloff = 0.92;          // cut-off as a fraction of the lower Nyquist rate
+constexpr double kKaiserBeta = 8.0;        // about 80 dB of stop-band attenuation
+constexpr std::size_t kHalfBandPairs = 8;  // non-zero coefficient pairs of the half-band filter
+constexpr double kHalfBandBeta = 6.0;      // about 63 dB of stop-band attenuation
 
 // Zeroth-order modified Bessel function of the first kind, by its power series.
 double BesselI0(double x) {
@@ -39,6 +39,32 @@ double Sinc(double x) {
     return std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
 }
 
+// The half-band filter over one block of `m` outputs of one channel of interleaved stereo
+// `x` (centred on its frames 0, 2, 4, ...). Output i is centred on input 2i: the centre tap
+// takes the even frames, every other tap the odd ones. Split into contiguous even and odd
+// runs, the sum for each output stays in a register while the (fully unrolled) taps run, and
+// consecutive outputs fill the vector lanes. Cloned for wider vectors where the processor
+// has them.
+__attribute__((target_clones("avx2", "default"))) void HalveBlock(const float* __restrict x,
+                                                                  std::size_t channel,
+                                                                  std::size_t m,
+                                                                  const float* __restrict taps,
+                                                                  float* __restrict out) {
+    constexpr std::size_t kBlock = 256;
+    float even[kBlock];
+    float odd[kBlock + 2 * kHalfBandPairs];
+    const float* first = x - 2 * (2 * kHalfBandPairs - 1) + channel;
+    for (std::size_t i = 0; i < m; ++i) even[i] = x[4 * i + channel];
+    for (std::size_t j = 0; j < m + 2 * kHalfBandPairs - 1; ++j) odd[j] = first[4 * j];
+    for (std::size_t i = 0; i < m; ++i) {
+        float sum = taps[0] * even[i];
+        for (std::size_t k = 0; k < kHalfBandPairs; ++k) {
+            sum += taps[k + 1] * (odd[i + kHalfBandPairs - 1 - k] + odd[i + kHalfBandPairs + k]);
+        }
+        out[2 * i + channel] = sum;
+    }
+}
+
 }  // namespace
 
 Resampler::Resampler(int sourceRate, int targetRate) : src_(sourceRate), dst_(targetRate) {
@@ -50,11 +76,12 @@ Resampler::Resampler(int sourceRate, int targetRate) : src_(sourceRate), dst_(ta
     } else if (src_ == 2 * dst_) {
         // Odd taps t = ±1, ±3, ... of 0.5 sinc(t / 2); the even ones are zero, the centre 0.5.
         kind_ = Kind::Halve;
-        lookBack_ = lookAhead_ = 2 * kHalfBandPairs - 1;
+        lookBack_ = lookAhead_ = 2 * static_cast<int>(kHalfBandPairs) - 1;
         double sum = 0.5;
-        for (int k = 0; k < kHalfBandPairs; ++k) {
-            const double t = 2 * k + 1;
-            const double c = 0.5 * Sinc(t / 2) * Kaiser(t / (2 * kHalfBandPairs), kHalfBandBeta);
+        for (std::size_t k = 0; k < kHalfBandPairs; ++k) {
+            const double t = 2 * static_cast<double>(k) + 1;
+            const double c = 0.5 * Sinc(t / 2) *
+                             Kaiser(t / (2 * static_cast<double>(kHalfBandPairs)), kHalfBandBeta);
             coefficients_.push_back(static_cast<float>(c));
             sum += 2 * c;
         }
@@ -88,46 +115,51 @@ Resampler::Resampler(int sourceRate, int targetRate) : src_(sourceRate), dst_(ta
 
 void Resampler::Reset(int history) {
     const int pad = std::max(0, lookBack_ - history);
-    left_.assign(static_cast<std::size_t>(pad), 0.0f);
-    right_.assign(static_cast<std::size_t>(pad), 0.0f);
+    Grow(static_cast<std::size_t>(pad));
+    std::fill_n(input_.begin(), 2 * pad, 0.0f);
+    frames_ = pad;
     pos_ = pad + history;
     frac_ = 0;
     realEnd_ = pos_;
     finished_ = false;
 }
 
-std::span<float> Resampler::InputSpace(std::size_t frames) {
-    if (interleaved_.size() < 2 * frames) interleaved_.resize(2 * frames);
-    return std::span(interleaved_).first(2 * frames);
+void Resampler::Grow(std::size_t frames) {
+    // Grown by doubling and never shrunk, so that input is not zeroed before it is written.
+    if (input_.size() >= 2 * frames) return;
+    input_.resize(std::max(2 * frames, 2 * input_.size()));
 }
 
-void Resampler::CommitInput(std::size_t frames) {
+float* Resampler::Frame(std::int64_t index) {
+    return input_.data() + 2 * index;
+}
+
+void Resampler::Feed(std::span<const float> samples) {
     if (finished_) return;
     Compact();
-    const std::size_t at = left_.size();
-    left_.resize(at + frames);
-    right_.resize(at + frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        left_[at + i] = interleaved_[2 * i];
-        right_[at + i] = interleaved_[2 * i + 1];
-    }
-    realEnd_ = static_cast<std::int64_t>(left_.size());
+    const std::size_t frames = samples.size() / 2;
+    Grow(static_cast<std::size_t>(frames_) + frames);
+    std::copy(samples.begin(), samples.begin() + 2 * static_cast<std::ptrdiff_t>(frames),
+              Frame(frames_));
+    frames_ += static_cast<std::int64_t>(frames);
+    realEnd_ = frames_;
 }
 
 void Resampler::Finish() {
     if (finished_) return;
     finished_ = true;
     // Silence after the end lets the filter reach the last real frames.
-    left_.resize(left_.size() + static_cast<std::size_t>(lookAhead_), 0.0f);
-    right_.resize(right_.size() + static_cast<std::size_t>(lookAhead_), 0.0f);
+    Grow(static_cast<std::size_t>(frames_ + lookAhead_));
+    std::fill_n(Frame(frames_), 2 * lookAhead_, 0.0f);
+    frames_ += lookAhead_;
 }
 
 void Resampler::Compact() {
     // Drop what the filter will never look at again, once it is worth the move.
     const std::int64_t keepFrom = pos_ - lookBack_;
-    if (keepFrom < 4096 || keepFrom * 2 < static_cast<std::int64_t>(left_.size())) return;
-    left_.erase(left_.begin(), left_.begin() + keepFrom);
-    right_.erase(right_.begin(), right_.begin() + keepFrom);
+    if (keepFrom < 4096 || keepFrom * 2 < frames_) return;
+    std::copy(Frame(keepFrom), Frame(frames_), Frame(0));
+    frames_ -= keepFrom;
     pos_ -= keepFrom;
     realEnd_ -= keepFrom;
 }
@@ -135,7 +167,7 @@ void Resampler::Compact() {
 std::size_t Resampler::Ready() const {
     // Output k has its centre at pos_ + floor((frac_ + k src) / dst). It needs input up to
     // centre + lookAhead, and after the end its centre must still lie on a real frame.
-    std::int64_t last = static_cast<std::int64_t>(left_.size()) - 1 - lookAhead_;
+    std::int64_t last = frames_ - 1 - lookAhead_;
     if (finished_) last = std::min(last, realEnd_ - 1);
     if (last < pos_) return 0;
     const std::int64_t room = (last - pos_ + 1) * dst_ - frac_;
@@ -160,41 +192,17 @@ std::size_t Resampler::Produce(float* out, std::size_t frames) {
 }
 
 void Resampler::ProduceCopy(float* out, std::size_t n) {
-    const float* l = left_.data() + pos_;
-    const float* r = right_.data() + pos_;
-    for (std::size_t i = 0; i < n; ++i) {
-        out[2 * i] = l[i];
-        out[2 * i + 1] = r[i];
-    }
+    std::copy_n(Frame(pos_), 2 * n, out);
     pos_ += static_cast<std::int64_t>(n);
 }
 
 void Resampler::ProduceHalve(float* out, std::size_t n) {
-    // Tap-major loops over a block of outputs, so that the inner loop vectorises.
     constexpr std::size_t kBlock = 256;
-    float accL[kBlock];
-    float accR[kBlock];
-    const float centre = coefficients_[0];
     for (std::size_t done = 0; done < n; done += kBlock) {
         const std::size_t m = std::min(kBlock, n - done);
-        const float* l = left_.data() + pos_ + 2 * static_cast<std::int64_t>(done);
-        const float* r = right_.data() + pos_ + 2 * static_cast<std::int64_t>(done);
-        for (std::size_t i = 0; i < m; ++i) {
-            accL[i] = centre * l[2 * i];
-            accR[i] = centre * r[2 * i];
-        }
-        for (int k = 0; k < kHalfBandPairs; ++k) {
-            const float c = coefficients_[static_cast<std::size_t>(k) + 1];
-            const std::ptrdiff_t d = 2 * k + 1;
-            for (std::size_t i = 0; i < m; ++i) {
-                accL[i] += c * (l[2 * i - d] + l[2 * i + d]);
-                accR[i] += c * (r[2 * i - d] + r[2 * i + d]);
-            }
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            out[2 * (done + i)] = accL[i];
-            out[2 * (done + i) + 1] = accR[i];
-        }
+        const float* x = Frame(pos_ + 2 * static_cast<std::int64_t>(done));
+        for (std::size_t c = 0; c < 2; ++c)
+            HalveBlock(x, c, m, coefficients_.data(), out + 2 * done);
     }
     pos_ += 2 * static_cast<std::int64_t>(n);
 }
@@ -203,13 +211,12 @@ void Resampler::ProducePolyphase(float* out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t phase = static_cast<std::size_t>(frac_ * phases_ / dst_);
         const float* c = &coefficients_[phase * static_cast<std::size_t>(taps_)];
-        const float* l = left_.data() + pos_ - lookBack_;
-        const float* r = right_.data() + pos_ - lookBack_;
+        const float* x = Frame(pos_ - lookBack_);
         float sumL = 0;
         float sumR = 0;
         for (int j = 0; j < taps_; ++j) {
-            sumL += c[j] * l[j];
-            sumR += c[j] * r[j];
+            sumL += c[j] * x[2 * j];
+            sumR += c[j] * x[2 * j + 1];
         }
         out[2 * i] = sumL;
         out[2 * i + 1] = sumR;

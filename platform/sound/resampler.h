@@ -26,9 +26,8 @@ class Resampler {
     /// first output frame is the one at the input frame after them.
     void Reset(int history);
 
-    /// Room for `frames` more interleaved input frames; CommitInput says how many were filled.
-    std::span<float> InputSpace(std::size_t frames);
-    void CommitInput(std::size_t frames);
+    /// Appends interleaved stereo input frames.
+    void Feed(std::span<const float> samples);
     /// No more input follows: the last output frames become available.
     void Finish();
     bool finished() const { return finished_; }
@@ -44,6 +43,8 @@ class Resampler {
   private:
     enum class Kind { Copy, Halve, Polyphase };
 
+    void Grow(std::size_t frames);
+    float* Frame(std::int64_t index);
     void Compact();
     void ProduceCopy(float* out, std::size_t n);
     void ProduceHalve(float* out, std::size_t n);
@@ -57,8 +58,8 @@ class Resampler {
     int phases_ = 1;                   // rows of the polyphase table
     int taps_ = 0;                     // coefficients per row
     std::vector<float> coefficients_;  // phases_ rows of taps_, or the half-band's one side
-    std::vector<float> left_, right_;  // planar input; index 0 is the oldest frame kept
-    std::vector<float> interleaved_;   // input space handed out by InputSpace
+    std::vector<float> input_;         // interleaved input frames; frame 0 is the oldest one kept
+    std::int64_t frames_ = 0;          // frames of it in use
     std::int64_t pos_ = 0;             // input index of the next output's centre
     std::int64_t frac_ = 0;            // its fraction, in units of 1/dst_
     std::int64_t realEnd_ = 0;         // index one past the last real input frame

@@ -5,10 +5,6 @@
 
 namespace gyrola::device::sound {
 
-namespace {
-constexpr std::size_t kDecodeFrames = 4608;  // four MPEG layer III frames
-}
-
 Stream::Stream(std::unique_ptr<Decoder> decoder, int mixRate)
     : decoder_(std::move(decoder)),
       resampler_(decoder_->rate(), mixRate),
@@ -71,10 +67,10 @@ void Stream::ApplySeek() {
 
 void Stream::Decode(std::size_t frames) {
     while (!fileFailed_ && !resampler_.finished() && resampler_.Ready() < frames) {
-        const std::size_t got = decoder_->Read(resampler_.InputSpace(kDecodeFrames));
-        if (got > 0) {
-            resampler_.CommitInput(got);
-            decoded_ += static_cast<std::int64_t>(got);
+        const std::span<const float> samples = decoder_->Decode();
+        if (!samples.empty()) {
+            resampler_.Feed(samples);
+            decoded_ += static_cast<std::int64_t>(samples.size() / 2);
             continue;
         }
         if (decoder_->fileFailed()) {
@@ -93,10 +89,19 @@ std::size_t Stream::Prepare(std::size_t frames) {
     return std::min(frames, resampler_.Ready());
 }
 
-void Stream::MixInto(float* mix, std::size_t frames, float gain) {
-    if (scratch_.size() < 2 * frames) scratch_.resize(2 * frames);
-    const std::size_t got = resampler_.Produce(scratch_.data(), frames);
-    for (std::size_t i = 0; i < 2 * got; ++i) mix[i] += gain * scratch_[i];
+void Stream::MixInto(float* mix, std::size_t frames, float gain, bool first) {
+    if (first) {
+        // The first stream is converted straight into the mix, then scaled there.
+        const std::size_t got = resampler_.Produce(mix, frames);
+        if (gain != 1.0f) {
+            for (std::size_t i = 0; i < 2 * got; ++i) mix[i] *= gain;
+        }
+        std::fill(mix + 2 * got, mix + 2 * frames, 0.0f);
+    } else {
+        if (scratch_.size() < 2 * frames) scratch_.resize(2 * frames);
+        const std::size_t got = resampler_.Produce(scratch_.data(), frames);
+        for (std::size_t i = 0; i < 2 * got; ++i) mix[i] += gain * scratch_[i];
+    }
     // A stream whose file failed plays silence for the rest, without reaching an end.
     produced_ += static_cast<std::int64_t>(frames);
 }

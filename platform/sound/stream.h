@@ -32,8 +32,9 @@ class Stream {
     /// Output frames the stream can give from here, up to `frames`: fewer only when it ends
     /// sooner. Decodes ahead as needed. A stream whose file failed gives silence, without end.
     std::size_t Prepare(std::size_t frames);
-    /// Adds `frames` output frames (at most what Prepare said) times `gain` into `mix`.
-    void MixInto(float* mix, std::size_t frames, float gain);
+    /// Adds `frames` output frames (at most what Prepare said) times `gain` into `mix`, or
+    /// with `first` writes them there.
+    void MixInto(float* mix, std::size_t frames, float gain, bool first);
 
     /// True once every output frame has been produced: the end is due.
     bool AtEnd() const { return !fileFailed_ && !seekPending_ && resampler_.Drained(); }

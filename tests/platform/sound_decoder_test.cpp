@@ -28,9 +28,9 @@ std::unique_ptr<Decoder> OpenFile(const std::filesystem::path& path, std::int64_
 
 std::vector<float> ReadAll(Decoder& decoder) {
     std::vector<float> all;
-    std::vector<float> block(8192);
-    while (std::size_t n = decoder.Read(block))
-        all.insert(all.end(), block.begin(), block.begin() + 2 * n);
+    for (auto frame = decoder.Decode(); !frame.empty(); frame = decoder.Decode()) {
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
     return all;
 }
 
@@ -56,10 +56,12 @@ TEST(SoundDecoderTest, DecodesExactlyTheEncodedFramesAndSeeksToTheSample) {
     EXPECT_FALSE(decoder->fileFailed());
     for (std::int64_t frame : {300000, 1, 440999, 123457}) {
         ASSERT_TRUE(decoder->Seek(frame));
-        std::vector<float> block(64);
-        ASSERT_EQ(decoder->Read(block), std::min<std::size_t>(32, 441000 - frame)) << frame;
-        EXPECT_NEAR(block[0], all[2 * frame], 1e-4) << frame;
-        EXPECT_NEAR(block[1], all[2 * frame + 1], 1e-4) << frame;
+        const auto block = decoder->Decode();
+        ASSERT_FALSE(block.empty()) << frame;
+        ASSERT_LE(block.size(), all.size() - 2 * frame) << frame;
+        for (std::size_t i = 0; i < std::min<std::size_t>(block.size(), 64); ++i) {
+            ASSERT_NEAR(block[i], all[2 * frame + i], 1e-4) << frame << " + " << i / 2;
+        }
     }
 }
 

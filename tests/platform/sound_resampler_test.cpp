@@ -30,9 +30,7 @@ std::vector<float> Convert(Resampler& resampler, const std::vector<float>& input
     const std::size_t frames = input.size() / 2;
     for (std::size_t chunk = 1; fed < frames; chunk = chunk * 3 % 1153 + 1) {
         const std::size_t n = std::min(chunk, frames - fed);
-        auto space = resampler.InputSpace(n);
-        std::copy(input.begin() + 2 * fed, input.begin() + 2 * (fed + n), space.begin());
-        resampler.CommitInput(n);
+        resampler.Feed(std::span(input).subspan(2 * fed, 2 * n));
         fed += n;
         std::vector<float> block(2 * resampler.Ready());
         out.insert(out.end(), block.begin(),

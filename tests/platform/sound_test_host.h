@@ -22,13 +22,16 @@ class SoundTestHost final : public device::Host {
   public:
     enum class Audio { Clock, Thread, None };
 
-    SoundTestHost(device::Device& device, Audio audio) : device_(device), audio_(audio) {}
+    /// `keep` false discards the sound, as the headless host does without a WAV file.
+    SoundTestHost(device::Device& device, Audio audio, bool keep = true)
+        : device_(device), audio_(audio), keep_(keep) {}
     ~SoundTestHost() override { CloseAudio(); }
 
     /// A factory for TestDevice; `host` (optional) receives the host it made.
-    static device::ScopedDevice::HostFactory Make(Audio audio, SoundTestHost** host = nullptr) {
-        return [audio, host](device::Device& device) {
-            auto made = std::make_unique<SoundTestHost>(device, audio);
+    static device::ScopedDevice::HostFactory Make(Audio audio, SoundTestHost** host = nullptr,
+                                                  bool keep = true) {
+        return [audio, host, keep](device::Device& device) {
+            auto made = std::make_unique<SoundTestHost>(device, audio, keep);
             if (host) *host = made.get();
             return made;
         };
@@ -86,10 +89,11 @@ class SoundTestHost final : public device::Host {
     }
 
     void Pull(int frames) {
-        std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(frames));
-        pull_(buffer.data(), frames);
+        if (buffer_.size() < 2 * static_cast<std::size_t>(frames)) buffer_.resize(2 * frames);
+        pull_(buffer_.data(), frames);
+        if (!keep_) return;
         std::lock_guard lock(mutex_);
-        heard_.insert(heard_.end(), buffer.begin(), buffer.end());
+        heard_.insert(heard_.end(), buffer_.begin(), buffer_.begin() + 2 * frames);
     }
 
     void Render(std::uint64_t from, std::uint64_t to) {
@@ -113,6 +117,8 @@ class SoundTestHost final : public device::Host {
 
     device::Device& device_;
     Audio audio_;
+    bool keep_;
+    std::vector<std::int16_t> buffer_;  // one pull, on the pulling thread
     device::AudioSpec spec_;
     device::AudioPull pull_;
     int listener_ = 0;
