@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "sound/vector_kernels.h"
+
 namespace gyrola::device::sound {
 
 class Stream;
@@ -18,12 +20,15 @@ struct Voice {
 
 class Mixer {
   public:
+    Mixer();
+
     /// Mixes at most out.size() / 2 frames of `voices` into `out` (silence when there are
     /// none). Stops early at the first frame where a voice has no more to give. Returns the
     /// frames written.
     std::size_t Mix(std::span<const Voice> voices, std::span<std::int16_t> out);
 
   private:
+    VectorKernels kernels_;
     std::vector<float> mix_;
 };
 

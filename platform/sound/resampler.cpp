@@ -9,12 +9,11 @@ namespace gyrola::device::sound {
 
 namespace {
 
-constexpr int kMaxPhases = 1024;           // finer ratios round the phase to 1/1024 of a frame
-constexpr double kZeroCrossings = 16;      // of the sinc on each side, at the lower rate
-constexpr double kRolloff = 0.92;          // cut-off as a fraction of the lower Nyquist rate
-constexpr double kKaiserBeta = 8.0;        // about 80 dB of stop-band attenuation
-constexpr std::size_t kHalfBandPairs = 8;  // non-zero coefficient pairs of the half-band filter
-constexpr double kHalfBandBeta = 6.0;      // about 63 dB of stop-band attenuation
+constexpr int kMaxPhases = 1024;       // finer ratios round the phase to 1/1024 of a frame
+constexpr double kZeroCrossings = 16;  // of the sinc on each side, at the lower rate
+constexpr double kRolloff = 0.92;      // cut-off as a fraction of the lower Nyquist rate
+constexpr double kKaiserBeta = 8.0;    // about 80 dB of stop-band attenuation
+constexpr double kHalfBandBeta = 6.0;  // about 63 dB of stop-band attenuation
 
 // Zeroth-order modified Bessel function of the first kind, by its power series.
 double BesselI0(double x) {
@@ -39,35 +38,10 @@ double Sinc(double x) {
     return std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
 }
 
-// The half-band filter over one block of `m` outputs of one channel of interleaved stereo
-// `x` (centred on its frames 0, 2, 4, ...). Output i is centred on input 2i: the centre tap
-// takes the even frames, every other tap the odd ones. Split into contiguous even and odd
-// runs, the sum for each output stays in a register while the (fully unrolled) taps run, and
-// consecutive outputs fill the vector lanes. Cloned for wider vectors where the processor
-// has them.
-__attribute__((target_clones("avx2", "default"))) void HalveBlock(const float* __restrict x,
-                                                                  std::size_t channel,
-                                                                  std::size_t m,
-                                                                  const float* __restrict taps,
-                                                                  float* __restrict out) {
-    constexpr std::size_t kBlock = 256;
-    float even[kBlock];
-    float odd[kBlock + 2 * kHalfBandPairs];
-    const float* first = x - 2 * (2 * kHalfBandPairs - 1) + channel;
-    for (std::size_t i = 0; i < m; ++i) even[i] = x[4 * i + channel];
-    for (std::size_t j = 0; j < m + 2 * kHalfBandPairs - 1; ++j) odd[j] = first[4 * j];
-    for (std::size_t i = 0; i < m; ++i) {
-        float sum = taps[0] * even[i];
-        for (std::size_t k = 0; k < kHalfBandPairs; ++k) {
-            sum += taps[k + 1] * (odd[i + kHalfBandPairs - 1 - k] + odd[i + kHalfBandPairs + k]);
-        }
-        out[2 * i + channel] = sum;
-    }
-}
-
 }  // namespace
 
-Resampler::Resampler(int sourceRate, int targetRate) : src_(sourceRate), dst_(targetRate) {
+Resampler::Resampler(int sourceRate, int targetRate)
+    : kernels_(SelectKernels()), src_(sourceRate), dst_(targetRate) {
     const int g = std::gcd(src_, dst_);
     src_ /= g;
     dst_ /= g;
@@ -197,12 +171,11 @@ void Resampler::ProduceCopy(float* out, std::size_t n) {
 }
 
 void Resampler::ProduceHalve(float* out, std::size_t n) {
-    constexpr std::size_t kBlock = 256;
-    for (std::size_t done = 0; done < n; done += kBlock) {
-        const std::size_t m = std::min(kBlock, n - done);
+    for (std::size_t done = 0; done < n; done += kHalfBandBlock) {
+        const std::size_t m = std::min(kHalfBandBlock, n - done);
         const float* x = Frame(pos_ + 2 * static_cast<std::int64_t>(done));
         for (std::size_t c = 0; c < 2; ++c)
-            HalveBlock(x, c, m, coefficients_.data(), out + 2 * done);
+            kernels_.halve(x, c, m, coefficients_.data(), out + 2 * done);
     }
     pos_ += 2 * static_cast<std::int64_t>(n);
 }

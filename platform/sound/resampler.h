@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "sound/vector_kernels.h"
+
 namespace gyrola::device::sound {
 
 class Resampler {
@@ -50,6 +52,7 @@ class Resampler {
     void ProduceHalve(float* out, std::size_t n);
     void ProducePolyphase(float* out, std::size_t n);
 
+    VectorKernels kernels_;
     int src_;
     int dst_;
     Kind kind_;

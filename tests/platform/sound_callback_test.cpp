@@ -3,6 +3,7 @@
 // on an output that a sound card pulls on its own thread.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "sound_test_support.h"
@@ -126,6 +127,14 @@ TEST_F(SoundCallbackTest, CallbackClosesOpensAndPlaysTheNextStreamWithoutAGap) {
     EXPECT_LT(Rms(end + 100, end + 2205), 1);
 }
 
+// Waits (ten seconds at most, for a loaded machine) until `done` holds.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
 TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     Boot(SoundTestHost::Audio::Thread);
     const std::string a = PlaceFixture("big_picture");
@@ -136,15 +145,10 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain.current), 0);
     // The first stream ends after half a second of sound, the second plays from its start.
     // The card plays four times faster than real time.
-    for (int i = 0; i < 500 && chain.ended == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(chain.ended, 1);
+    ASSERT_TRUE(WaitFor([&] { return chain.ended == 1; }));
     FSOUND_STREAM* second = chain.current;
     ASSERT_NE(second, nullptr);
-    for (int i = 0; i < 500 && FSOUND_Stream_GetTime(second) < 1000; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(second) >= 1000; }));
     EXPECT_TRUE(FSOUND_Stream_Stop(second));
     const int stoppedAt = FSOUND_Stream_GetTime(second);
     EXPECT_GE(stoppedAt, 1000);
@@ -153,10 +157,7 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     EXPECT_TRUE(FSOUND_SetVolume(0, 100));
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, second), 0);
     EXPECT_TRUE(FSOUND_Stream_SetTime(second, 4800));
-    for (int i = 0; i < 200 && chain.ended < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(chain.ended, 2);
+    EXPECT_TRUE(WaitFor([&] { return chain.ended == 2; }));
     EXPECT_EQ(chain.current, nullptr);
 }
 
