@@ -122,7 +122,7 @@ TEST_F(SoundCallbackTest, CallbackClosesOpensAndPlaysTheNextStreamWithoutAGap) {
     const std::size_t end = start + 20 * 22050;
     const auto heard = host_->heard();
     for (std::size_t at = start; at + 220 < end; at += 220) {
-        ASSERT_GT(Rms(heard, at, at + 220), 5000) << "silence at frame " << at - start;
+        ASSERT_GT(LeftRms(heard, at, at + 220), 5000) << "silence at frame " << at - start;
     }
     EXPECT_LT(Rms(end + 100, end + 2205), 1);
 }

@@ -38,7 +38,7 @@ class SoundStreamTest : public SoundTest {
         const std::size_t window = kRate / 200;
         const auto heard = host_->heard();
         for (std::size_t at = from; at + window <= heard.size() / 2; at += window / 4) {
-            if (Rms(heard, at, at + window) > kToneRms / 2) return at;
+            if (LeftRms(heard, at, at + window) > kToneRms / 2) return at;
         }
         return std::nullopt;
     }

@@ -24,6 +24,14 @@ inline const std::map<std::string, std::filesystem::path>& SoundFixtures() {
     return set;
 }
 
+/// Root mean square of the left channel over frames [from, to) of interleaved stereo.
+inline double LeftRms(const std::vector<std::int16_t>& heard, std::size_t from, std::size_t to) {
+    to = std::min(to, heard.size() / 2);
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += double(heard[2 * i]) * heard[2 * i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
 class SoundTest : public ::testing::Test {
   protected:
     /// Boots a device whose audio runs as `audio` says; `init` starts the library at the
@@ -60,13 +68,7 @@ class SoundTest : public ::testing::Test {
     std::uint64_t Now() { return device_->device().clock.Now(); }
 
     /// Root mean square of the left channel over frames [from, to) of what was heard.
-    double Rms(std::size_t from, std::size_t to) const { return Rms(host_->heard(), from, to); }
-    static double Rms(const std::vector<std::int16_t>& heard, std::size_t from, std::size_t to) {
-        to = std::min(to, heard.size() / 2);
-        double sum = 0;
-        for (std::size_t i = from; i < to; ++i) sum += double(heard[2 * i]) * heard[2 * i];
-        return to > from ? std::sqrt(sum / double(to - from)) : 0;
-    }
+    double Rms(std::size_t from, std::size_t to) const { return LeftRms(host_->heard(), from, to); }
 
     std::unique_ptr<TestDevice> device_;
     SoundTestHost* host_ = nullptr;

@@ -1,0 +1,70 @@
+// The library on the real headless host: the WAV file of --audio-out holds exactly what a
+// person would have heard, start to end, and the idle device runs to the end of the track.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "sound_test_support.h"
+
+namespace gyrola::test {
+namespace {
+
+// The samples of a 16-bit WAV file that the headless host wrote.
+std::vector<std::int16_t> WavSamples(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t data = text.find("data");
+    if (data == std::string::npos) return {};
+    std::vector<std::int16_t> samples((bytes.size() - data - 8) / 2);
+    std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
+    return samples;
+}
+
+TEST(SoundHeadlessHostTest, AudioOutHoldsTheTrackFromPlayToEndAndNothingElse) {
+    TempDir out;
+    const auto wav = out.path() / "heard.wav";
+    int ends = 0;
+    std::size_t startFrame = 0;
+    {
+        TestDevice device([&](device::Options& options) { options.audioOut = wav; });
+        ASSERT_TRUE(FSOUND_SetBufferSize(200));
+        ASSERT_TRUE(FSOUND_Init(22050, 48, 2));
+        std::filesystem::copy_file(SoundFixtures().at("cbr_22k_mono"),
+                                   device.storage() / "mono.mp3");
+        auto& clock = device.device().clock;
+        clock.Sleep(250);
+        FSOUND_STREAM* stream = FSOUND_Stream_Open("\\mono.mp3", 0x2131, 0, 0);
+        ASSERT_NE(stream, nullptr);
+        FSOUND_Stream_SetEndCallback(
+            stream,
+            [](FSOUND_STREAM*, void*, int, void* count) -> signed char {
+                ++*static_cast<int*>(count);
+                return 1;
+            },
+            &ends);
+        startFrame = 250 * 22050 / 1000;
+        ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+        // What an idle device does: run to the next deadline, which is the track's end.
+        const auto due = clock.NextDeadline();
+        ASSERT_TRUE(due);
+        clock.AdvanceTo(*due);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(FSOUND_Stream_GetTime(stream), 10000);
+        clock.Sleep(500);
+    }
+    const auto samples = WavSamples(wav);
+    ASSERT_EQ(samples.size() / 2, (250 + 10000 + 500) * 22050 / 1000 + 1);
+    const std::size_t endFrame = startFrame + 220500;
+    EXPECT_EQ(LeftRms(samples, 0, startFrame), 0);
+    EXPECT_GT(LeftRms(samples, startFrame, startFrame + 100), 5000);
+    EXPECT_GT(LeftRms(samples, endFrame - 100, endFrame), 5000);
+    EXPECT_EQ(LeftRms(samples, endFrame + 1, samples.size() / 2), 0);
+    // Mono plays the same on both sides.
+    for (std::size_t i = startFrame; i < endFrame; i += 997) {
+        ASSERT_EQ(samples[2 * i], samples[2 * i + 1]) << i;
+    }
+}
+
+}  // namespace
+}  // namespace gyrola::test
