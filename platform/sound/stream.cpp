@@ -66,7 +66,9 @@ void Stream::ApplySeek() {
 }
 
 void Stream::Decode(std::size_t frames) {
-    while (!fileFailed_ && !resampler_.finished() && resampler_.Ready() < frames) {
+    // One frame more than asked for: a stream that ends exactly at the end of a block then
+    // knows it has ended, and its end is due with that block, not with a later one.
+    while (!fileFailed_ && !resampler_.finished() && resampler_.Ready() <= frames) {
         const std::span<const float> samples = decoder_->Decode();
         if (!samples.empty()) {
             resampler_.Feed(samples);

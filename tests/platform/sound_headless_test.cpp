@@ -26,6 +26,7 @@ TEST(SoundHeadlessHostTest, AudioOutHoldsTheTrackFromPlayToEndAndNothingElse) {
     const auto wav = out.path() / "heard.wav";
     int ends = 0;
     std::size_t startFrame = 0;
+    std::uint64_t endMs = 0;
     {
         TestDevice device([&](device::Options& options) { options.audioOut = wav; });
         ASSERT_TRUE(FSOUND_SetBufferSize(200));
@@ -52,9 +53,10 @@ TEST(SoundHeadlessHostTest, AudioOutHoldsTheTrackFromPlayToEndAndNothingElse) {
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(FSOUND_Stream_GetTime(stream), 10000);
         clock.Sleep(500);
+        endMs = clock.Now();
     }
     const auto samples = WavSamples(wav);
-    ASSERT_EQ(samples.size() / 2, (250 + 10000 + 500) * 22050 / 1000 + 1);
+    ASSERT_EQ(samples.size() / 2, endMs * 22050 / 1000);
     const std::size_t endFrame = startFrame + 220500;
     EXPECT_EQ(LeftRms(samples, 0, startFrame), 0);
     EXPECT_GT(LeftRms(samples, startFrame, startFrame + 100), 5000);
