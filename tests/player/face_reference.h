@@ -1,0 +1,119 @@
+// The player face as the layout says it must look, built straight from the resource bitmaps,
+// and a comparison of it with the screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/image.h"
+#include "core/resources.h"
+#include "core/screen.h"
+#include "gdi/bmp.h"
+#include "shell/app_state.h"
+#include "shell/ids.h"
+#include "win/windows.h"
+
+namespace gyrola::test {
+
+constexpr int FACE_WIDTH = 240;
+constexpr int FACE_HEIGHT = 320;
+constexpr std::uint32_t MAGENTA = 0xFF00FF;
+
+inline std::optional<device::Image> FindBitmap(std::span<const device::Resource> resources,
+                                               std::u16string_view name) {
+    for (const device::Resource& resource : resources) {
+        if (resource.type == device::ResourceType::Bitmap && resource.name == name) {
+            return device::DecodeBmp(resource.data);
+        }
+    }
+    return std::nullopt;
+}
+
+// Copies the non-magenta pixels of `piece` to (x, y) of `face` (`keyed`), or all of them.
+inline void DrawPiece(device::Image& face, const device::Image& piece, int x, int y, bool keyed) {
+    for (int row = 0; row < piece.height; ++row) {
+        for (int col = 0; col < piece.width; ++col) {
+            std::uint32_t pixel = piece.pixels[static_cast<size_t>(row) * piece.width + col];
+            int fx = x + col;
+            int fy = y + row;
+            if (keyed && pixel == MAGENTA) continue;
+            if (fx < 0 || fy < 0 || fx >= face.width || fy >= face.height) continue;
+            face.pixels[static_cast<size_t>(fy) * face.width + fx] = pixel;
+        }
+    }
+}
+
+// The face of one skin with the thumb's top-left corner at `thumb` (none: no thumb), back to
+// front. A bitmap missing from `resources` is left out.
+inline device::Image ReferenceFace(std::span<const device::Resource> resources, bool plastic,
+                                   std::optional<POINT> thumb) {
+    struct Piece {
+        std::u16string_view name;
+        int x, y;
+    };
+    const Piece pieces[] = {
+        {u"IDB_BKGRD", 0, 0},         {u"IDB_BACK", 25, 125},     {u"IDB_MENU", 25, 260},
+        {u"IDB_PLAYPAUSE", 120, 260}, {u"IDB_FORWARD", 120, 125}, {u"IDB_THUMB", 0, 0},
+        {u"IDB_BORDER", 25, 4},
+    };
+    device::Image face{FACE_WIDTH, FACE_HEIGHT,
+                       std::vector<std::uint32_t>(FACE_WIDTH * FACE_HEIGHT, 0)};
+    for (const Piece& piece : pieces) {
+        bool isThumb = piece.name == u"IDB_THUMB";
+        if (isThumb && !thumb) continue;
+        std::u16string name(piece.name);
+        if (plastic) name += u"P";
+        std::optional<device::Image> image = FindBitmap(resources, name);
+        if (!image) continue;
+        int x = isThumb ? thumb->x : piece.x;
+        int y = isThumb ? thumb->y : piece.y;
+        DrawPiece(face, *image, x, y, piece.name != u"IDB_BKGRD");
+    }
+    return face;
+}
+
+// Screen rectangles of the visible LCD windows, which the face never overdraws.
+inline std::vector<RECT> LcdWindowRects() {
+    std::vector<RECT> rects;
+    for (int id : {IDC_LIST, IDC_STATUS, IDC_SCROLL, IDC_TRACK, IDC_PLAY, IDC_ABOUT}) {
+        HWND hwnd = GetDlgItem(g_app.hwndMain, id);
+        RECT rect;
+        if (hwnd && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &rect)) rects.push_back(rect);
+    }
+    return rects;
+}
+
+// Empty when the screen shows `expected` at its top-left corner everywhere outside `exclude`;
+// else the number of differing pixels and the first of them.
+inline std::string CompareFace(const device::Screen& screen, const device::Image& expected,
+                               const std::vector<RECT>& exclude) {
+    int differing = 0;
+    std::ostringstream first;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            bool excluded = false;
+            for (const RECT& rect : exclude) {
+                if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) {
+                    excluded = true;
+                }
+            }
+            if (excluded) continue;
+            std::uint32_t want = expected.pixels[static_cast<size_t>(y) * expected.width + x];
+            std::uint32_t got = screen.At(x, y);
+            if (want == got) continue;
+            if (differing++ == 0) {
+                first << std::hex << "first at (" << std::dec << x << ", " << y << "): screen 0x"
+                      << std::hex << got << ", expected 0x" << want;
+            }
+        }
+    }
+    if (differing == 0) return {};
+    return std::to_string(differing) + " pixels differ; " + first.str();
+}
+
+}  // namespace gyrola::test

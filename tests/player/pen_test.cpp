@@ -1,0 +1,345 @@
+// The pen on the player face: pressed buttons, the thumb following a stroke, and the steps of
+// the list, the volume and the seek position.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "face_reference.h"
+#include "player_device.h"
+#include "shell/pen.h"
+#include "skin/wheel.h"
+
+namespace gyrola::test {
+namespace {
+
+// A point on the wheel ring at `degrees` (0 right, clockwise), clear of every button area.
+POINT Ring(double degrees) {
+    double radians = degrees * 0.017453292519943295;
+    return {120 + static_cast<LONG>(std::lround(70.0 * std::cos(radians))),
+            220 + static_cast<LONG>(std::lround(70.0 * std::sin(radians)))};
+}
+
+struct PenEvent {
+    UINT message;
+    POINT point;
+};
+
+PenEvent Down(POINT p) {
+    return {WM_LBUTTONDOWN, p};
+}
+PenEvent Move(POINT p) {
+    return {WM_MOUSEMOVE, p};
+}
+PenEvent Up(POINT p) {
+    return {WM_LBUTTONUP, p};
+}
+
+void Play(PlayerDevice& player, const std::vector<PenEvent>& events) {
+    for (const PenEvent& event : events) player.Pen(event.message, event.point.x, event.point.y);
+}
+
+HWND List() {
+    return GetDlgItem(g_app.hwndMain, IDC_LIST);
+}
+
+void FillList(int count, int selection) {
+    HWND list = List();
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[16];
+        StringCchPrintfW(text, 16, u"Item %d", i);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+}
+
+int Selection() {
+    return static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0));
+}
+
+// The face as it must show with the thumb at its current place, or with a pressed piece on it.
+device::Image Face(std::optional<std::u16string> pressed = {}, POINT at = {}) {
+    bool plastic = g_app.skin == SKIN_PLASTIC;
+    device::Image face =
+        ReferenceFace(PlayerResources(), plastic, POINT{g_app.thumbX, g_app.thumbY});
+    if (pressed) {
+        std::optional<device::Image> piece =
+            FindBitmap(PlayerResources(), *pressed + (plastic ? u"P" : u""));
+        if (piece) DrawPiece(face, *piece, at.x, at.y, true);
+    }
+    return face;
+}
+
+std::string FaceDiff(PlayerDevice& player, const device::Image& face) {
+    return CompareFace(player.device().screen, face, LcdWindowRects());
+}
+
+class PenTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(player.Start()); }
+    PlayerDevice player;
+};
+
+TEST_F(PenTest, ListStepsEveryTenDegrees) {
+    struct Case {
+        const char* what;
+        int count;
+        int selection;
+        std::vector<PenEvent> events;
+        int want;
+    };
+    const Case cases[] = {
+        {"each step counts from where the last one registered",
+         10,
+         0,
+         {Down(Ring(30)), Move(Ring(35)), Move(Ring(41)), Move(Ring(50)), Move(Ring(52)),
+          Up(Ring(52))},
+         2},
+        {"counterclockwise", 10, 5, {Down(Ring(100)), Move(Ring(89)), Up(Ring(89))}, 4},
+        {"clockwise on the last item changes nothing",
+         10,
+         9,
+         {Down(Ring(30)), Move(Ring(45)), Up(Ring(45))},
+         9},
+        {"counterclockwise on the first item changes nothing",
+         10,
+         0,
+         {Down(Ring(45)), Move(Ring(30)), Up(Ring(30))},
+         0},
+        {"with no selection either direction selects the first item",
+         10,
+         -1,
+         {Down(Ring(45)), Move(Ring(30)), Up(Ring(30))},
+         0},
+        {"an empty list stays without selection",
+         0,
+         -1,
+         {Down(Ring(30)), Move(Ring(45)), Up(Ring(45))},
+         -1},
+        {"a small crossing left of the centre registers",
+         10,
+         3,
+         {Down(Ring(179)), Move(Ring(181)), Up(Ring(181))},
+         4},
+        {"a small crossing right of the centre does not",
+         10,
+         3,
+         {Down(Ring(357)), Move(Ring(363)), Up(Ring(363))},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillList(c.count, c.selection);
+        Play(player, c.events);
+        EXPECT_EQ(Selection(), c.want);
+        EXPECT_FALSE(g_app.wheelDragged);
+    }
+}
+
+TEST_F(PenTest, DrainAfterAListStepKeepsPenUps) {
+    FillList(10, 0);
+    POINT tap = Ring(200);
+    // Everything is queued before the first move is handled: its list step drains the moves
+    // (and the tap's pen-down) but neither pen-up.
+    for (PenEvent event : {Down(Ring(30)), Move(Ring(45)), Move(Ring(60)), Move(Ring(75)),
+                           Up(Ring(75)), Down(tap), Up(tap)}) {
+        PlayerDevice::QueuePen(event.message, event.point.x, event.point.y);
+    }
+    player.Pump();
+
+    EXPECT_EQ(Selection(), 1);
+    EXPECT_FALSE(g_app.wheelDragged);       // the stroke's pen-up arrived
+    EXPECT_EQ(g_app.anchorPoint.x, tap.x);  // and so did the tap's
+    EXPECT_EQ(g_app.anchorPoint.y, tap.y);
+}
+
+TEST_F(PenTest, ThumbFollowsTheStrokeAtItsGrabDistance) {
+    g_app.viewState = VIEW_ABOUT;
+    Play(player, {Down(Ring(0)), Move(Ring(90))});
+    EXPECT_EQ(g_app.thumbAngle, 90);
+    EXPECT_EQ(g_app.thumbX, 99);
+    EXPECT_EQ(g_app.thumbY, 257);
+    EXPECT_TRUE(g_app.wheelDragged);
+    EXPECT_EQ(FaceDiff(player, Face()), "");
+    player.Pen(WM_LBUTTONUP, Ring(90).x, Ring(90).y);
+    EXPECT_FALSE(g_app.wheelDragged);
+
+    // Grabbing at 350 with the thumb at 0 and dragging to 10 turns the thumb past 0.
+    MoveThumb(g_app.hwndMain, 0, 0, 0);
+    g_app.thumbAngle = 0;
+    POINT grab = Ring(350);
+    POINT drag = Ring(10);
+    Play(player, {Down(grab), Move(drag)});
+    EXPECT_EQ(g_app.grabOffset, WheelAngle(grab.x, grab.y));
+    EXPECT_EQ(g_app.thumbAngle, WheelAngle(drag.x, drag.y) - WheelAngle(grab.x, grab.y));
+    EXPECT_LT(g_app.thumbAngle, 0);
+    EXPECT_EQ(FaceDiff(player, Face()), "");
+}
+
+TEST_F(PenTest, CornerButtonsShowPressedUntilThePenLifts) {
+    struct Case {
+        const char* pressed;
+        POINT down;
+        POINT at;
+        int holdTicks;
+    };
+    const Case cases[] = {
+        {"IDB_MENUDN", {40, 300}, {25, 260}, 0},
+        {"IDB_BACKDN", {40, 140}, {25, 125}, 1},
+        {"IDB_PLAYPAUSEDN", {200, 300}, {120, 260}, 0},
+        {"IDB_FORWARDDN", {200, 140}, {120, 125}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        std::u16string name(c.pressed, c.pressed + std::string(c.pressed).size());
+        player.Pen(WM_LBUTTONDOWN, c.down.x, c.down.y);
+        EXPECT_EQ(g_app.holdTicks, c.holdTicks);
+        EXPECT_NE(g_app.tickTimer, 0u);
+        EXPECT_EQ(FaceDiff(player, Face(name, c.at)), "");
+
+        player.Pen(WM_LBUTTONUP, c.down.x, c.down.y);
+        EXPECT_EQ(g_app.holdTicks, 0);
+        EXPECT_EQ(FaceDiff(player, Face()), "");
+    }
+}
+
+TEST_F(PenTest, PenUpDecidesAndTheCentreButtonDoesNotRepaint) {
+    g_app.viewState = VIEW_ABOUT;  // where the centre button does nothing else
+    // Down on MENU, up on FORWARD: the face is repainted, the pressed MENU goes.
+    Play(player, {Down({40, 300}), Up({200, 140})});
+    EXPECT_EQ(FaceDiff(player, Face()), "");
+    EXPECT_EQ(g_app.anchorPoint.x, 200);
+
+    // Down on MENU, up on the centre button: no repaint, so the pressed MENU stays.
+    Play(player, {Down({40, 300}), Up({120, 220})});
+    EXPECT_EQ(FaceDiff(player, Face(u"IDB_MENUDN", {25, 260})), "");
+}
+
+TEST_F(PenTest, SlideFromAButtonOntoTheRingFiresNothing) {
+    g_app.viewState = VIEW_ABOUT;
+    POINT ring = Ring(135);
+    Play(player, {Down({40, 300}), Move(ring)});
+    EXPECT_TRUE(g_app.wheelDragged);
+    EXPECT_EQ(FaceDiff(player, Face()), "");  // the thumb's move took the pressed picture away
+
+    player.Pen(WM_LBUTTONUP, ring.x, ring.y);
+    EXPECT_FALSE(g_app.wheelDragged);
+    EXPECT_EQ(g_app.anchorPoint.x, 40);  // the end of a drag is no click
+    EXPECT_EQ(g_app.anchorPoint.y, 300);
+}
+
+TEST_F(PenTest, ButtonAreasAndPointsOffTheRingDoNotTurnTheWheel) {
+    g_app.viewState = VIEW_ABOUT;
+    for (POINT p : {POINT{120, 220}, POINT{40, 140}, POINT{200, 300}, POINT{225, 200}}) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        Play(player, {Down(Ring(0)), Move(p)});
+        EXPECT_FALSE(g_app.wheelDragged);
+        EXPECT_EQ(g_app.thumbAngle, 0);
+        EXPECT_EQ(g_app.movePoint.x, p.x);
+        Play(player, {Up(p)});
+    }
+}
+
+TEST_F(PenTest, VolumeStepsByTwoWithinItsRange) {
+    struct Case {
+        const char* what;
+        int volume;
+        std::vector<double> moves;  // after a pen-down at 30 degrees
+        std::vector<int> want;      // the volume after each move
+    };
+    const Case cases[] = {
+        {"five clockwise steps", 50, {33, 36, 39, 42, 45}, {52, 54, 56, 58, 60}},
+        {"below the threshold", 50, {30.5, 31}, {50, 50}},
+        {"counterclockwise", 50, {27, 24}, {48, 46}},
+        {"full stays full", 100, {33}, {100}},
+        {"silent stays silent", 0, {27}, {0}},
+        {"out of range from the store", 150, {27}, {100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_app.viewState = VIEW_VOLUME;
+        g_app.volume = c.volume;
+        player.Pen(WM_LBUTTONDOWN, Ring(30).x, Ring(30).y);
+        for (size_t i = 0; i < c.moves.size(); ++i) {
+            player.Pen(WM_MOUSEMOVE, Ring(c.moves[i]).x, Ring(c.moves[i]).y);
+            EXPECT_EQ(g_app.volume, c.want[i]) << "after move " << i;
+        }
+        player.Pen(WM_LBUTTONUP, Ring(c.moves.back()).x, Ring(c.moves.back()).y);
+        EXPECT_EQ(g_app.viewState, VIEW_VOLUME);
+    }
+}
+
+TEST(VolumeRedrawTest, OnlyChangesReachingAMultipleOfTenRedraw) {
+    struct Case {
+        int from, to;
+        bool want;
+    };
+    const Case cases[] = {
+        {58, 60, true},  {50, 52, false}, {52, 50, true},  {49, 51, true},  {51, 49, true},
+        {40, 38, false}, {38, 40, true},  {101, 99, true}, {-1, 1, true},   {150, 100, true},
+        {-3, 0, true},   {43, 48, false}, {43, 53, true},  {96, 98, false}, {1, 3, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReachesMultipleOfTen(c.from, c.to), c.want) << c.from << " to " << c.to;
+    }
+}
+
+TEST_F(PenTest, NowPlayingFirstMoveOnlySwitchesToTheVolumeView) {
+    g_app.viewState = VIEW_NOW_PLAYING;
+    g_app.volume = 50;
+    POINT down = Ring(30);
+    Play(player, {Down(down), Move(Ring(33))});
+    EXPECT_EQ(g_app.viewState, VIEW_VOLUME);
+    EXPECT_EQ(g_app.volume, 50);
+    EXPECT_EQ(g_app.anchorPoint.x, down.x);  // no step was taken
+
+    Play(player, {Move(Ring(36))});
+    EXPECT_EQ(g_app.volume, 52);
+}
+
+TEST_F(PenTest, SeekStepsByFourSecondsAndAppliesAtTheNextTap) {
+    g_app.viewState = VIEW_SEEK;
+    g_app.trackLengthSec = 10;
+    g_app.positionSec = 3;
+    Play(player, {Down(Ring(30)), Move(Ring(33))});
+    // The first step re-reads the position from the stream (none is open: 0).
+    EXPECT_TRUE(g_app.seekPending);
+    EXPECT_EQ(g_app.positionSec, 4);
+    Play(player, {Move(Ring(36))});
+    EXPECT_EQ(g_app.positionSec, 8);
+    Play(player, {Move(Ring(39))});
+    EXPECT_EQ(g_app.positionSec, 10);  // not beyond the end
+    Play(player, {Move(Ring(42))});
+    EXPECT_EQ(g_app.positionSec, 10);
+
+    // The end of the stroke applies nothing; a tap does.
+    Play(player, {Up(Ring(42))});
+    EXPECT_TRUE(g_app.seekPending);
+    player.Tap(Ring(200).x, Ring(200).y);
+    EXPECT_FALSE(g_app.seekPending);
+    EXPECT_EQ(g_app.resumeMs, 10000);
+
+    g_app.positionSec = 0;
+    g_app.seekPending = true;
+    Play(player, {Down(Ring(30)), Move(Ring(27)), Up(Ring(27))});
+    EXPECT_EQ(g_app.positionSec, 0);  // not before the start
+}
+
+TEST_F(PenTest, WhileTheDisplayIsOffOnlyThePenUpCounts) {
+    g_app.displayOff = true;
+    FillList(10, 0);
+    POINT anchor = g_app.anchorPoint;
+    std::vector<std::uint32_t> screen = player.device().screen.pixels;
+    Play(player, {Down(Ring(30)), Move(Ring(60)), Up(Ring(60))});
+    EXPECT_EQ(g_app.thumbAngle, 0);
+    EXPECT_FALSE(g_app.wheelDragged);
+    EXPECT_EQ(Selection(), 0);
+    EXPECT_EQ(g_app.anchorPoint.x, anchor.x);
+    EXPECT_EQ(player.device().screen.pixels, screen);
+}
+
+}  // namespace
+}  // namespace gyrola::test
