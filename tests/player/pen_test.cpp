@@ -331,6 +331,7 @@ TEST_F(PenTest, SeekStepsByFourSecondsAndAppliesAtTheNextTap) {
 TEST_F(PenTest, WhileTheDisplayIsOffOnlyThePenUpCounts) {
     g_app.displayOff = true;
     FillList(10, 0);
+    player.Pump();
     POINT anchor = g_app.anchorPoint;
     std::vector<std::uint32_t> screen = player.device().screen.pixels;
     Play(player, {Down(Ring(30)), Move(Ring(60)), Up(Ring(60))});
