@@ -29,6 +29,12 @@ std::size_t LiveGdiObjects() {
     return device::Gdi().objects.LiveCount();
 }
 
+bool IsLiveGdiObject(HGDIOBJ handle) {
+    device::HandleTable& objects = device::Gdi().objects;
+    return objects.Get<device::BitmapObject>(handle) || objects.Get<device::DcObject>(handle) ||
+           objects.Get<device::FontObject>(handle) || objects.Get<device::BrushObject>(handle);
+}
+
 TEST(AppStateTest, ResetGivesTheStartUpValues) {
     g_app.hwndMain = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x1234));
     g_app.skinColor = 0x91FDFE;
@@ -155,7 +161,7 @@ TEST(StartupTest, QuitReleasesEveryHandleOnceAndEndsTheLoop) {
     ASSERT_TRUE(player.Start());
     HWND main = g_app.hwndMain;
     std::vector<HGDIOBJ> handles = StartUpHandles();
-    for (HGDIOBJ handle : handles) EXPECT_TRUE(device::Gdi().objects.IsLive(handle));
+    for (HGDIOBJ handle : handles) EXPECT_TRUE(IsLiveGdiObject(handle));
     g_app.queueOrder = static_cast<int*>(LocalAlloc(LPTR, 3 * sizeof(int)));
     g_app.queueCount = 3;
 
@@ -166,7 +172,7 @@ TEST(StartupTest, QuitReleasesEveryHandleOnceAndEndsTheLoop) {
     EXPECT_FALSE(IsWindow(main));
     EXPECT_EQ(g_app.tickTimer, 0u);
     EXPECT_EQ(g_app.queueOrder, nullptr);
-    for (HGDIOBJ handle : handles) EXPECT_FALSE(device::Gdi().objects.IsLive(handle));
+    for (HGDIOBJ handle : handles) EXPECT_FALSE(IsLiveGdiObject(handle));
     // What stays is the main class's icon, which lives as long as the class.
     EXPECT_EQ(LiveGdiObjects(), before + 1);
 }
