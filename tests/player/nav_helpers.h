@@ -1,0 +1,50 @@
+// Reading the list box and the LCD windows back in the navigation tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "player_device.h"
+
+namespace gyrola::test {
+
+inline HWND Lcd(int id) {
+    return GetDlgItem(g_app.hwndMain, id);
+}
+
+inline std::u16string ListText(int index) {
+    WCHAR text[300] = {};
+    SendMessageW(Lcd(IDC_LIST), LB_GETTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+inline std::vector<std::u16string> ListTexts() {
+    std::vector<std::u16string> texts;
+    const int count = static_cast<int>(SendMessageW(Lcd(IDC_LIST), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) texts.push_back(ListText(i));
+    return texts;
+}
+
+inline int ListSelection() {
+    return static_cast<int>(SendMessageW(Lcd(IDC_LIST), LB_GETCURSEL, 0, 0));
+}
+
+inline void Select(int index) {
+    SendMessageW(Lcd(IDC_LIST), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+// The index of the entry whose text is exactly `text`, or -1.
+inline int IndexOf(const std::u16string& text) {
+    const auto texts = ListTexts();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i] == text) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+inline std::u16string Title() {
+    return g_app.titleText;
+}
+
+}  // namespace gyrola::test
