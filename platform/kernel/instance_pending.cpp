@@ -4,10 +4,20 @@
 
 namespace gyrola::device::instance {
 
-HWND FindRemoteWindow(std::u16string_view, std::u16string_view) { return nullptr; }
-bool IsRemote(HWND) { return false; }
-bool RemoteShowWindow(HWND, int) { return false; }
-bool RemoteSetForegroundWindow(HWND) { return false; }
-bool RemotePostMessage(HWND, UINT, WPARAM, LPARAM) { return false; }
+HWND FindRemoteWindow(std::u16string_view, std::u16string_view) {
+    return nullptr;
+}
+bool IsRemote(HWND) {
+    return false;
+}
+bool RemoteShowWindow(HWND, int) {
+    return false;
+}
+bool RemoteSetForegroundWindow(HWND) {
+    return false;
+}
+bool RemotePostMessage(HWND, UINT, WPARAM, LPARAM) {
+    return false;
+}
 
 }  // namespace gyrola::device::instance
