@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 namespace gyrola::device::sound {
@@ -39,6 +40,9 @@ FileSource::FileSource(FileSource&& other) noexcept
       end_(other.end_),
       pos_(other.pos_),
       fileSize_(other.fileSize_),
+      buffer_(std::move(other.buffer_)),
+      bufferStart_(other.bufferStart_),
+      bufferFill_(other.bufferFill_),
       bytesRead_(other.bytesRead_),
       failed_(other.failed_) {}
 
@@ -56,29 +60,44 @@ bool FileSource::Check() {
 }
 
 ssize_t FileSource::Read(void* buffer, std::size_t bytes) {
-    if (!Check()) return -1;
+    if (failed_) return -1;
     const std::int64_t left = end_ - begin_ - pos_;
-    const std::size_t want = static_cast<std::size_t>(std::clamp<std::int64_t>(
+    const auto want = static_cast<std::size_t>(std::clamp<std::int64_t>(
         left, 0, static_cast<std::int64_t>(std::min<std::size_t>(bytes, SSIZE_MAX))));
+    auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < want) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, want - done,
-                                  static_cast<off_t>(begin_ + pos_));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            failed_ = true;
-            return -1;
+        const std::int64_t at = pos_ - bufferStart_;
+        if (at < 0 || at >= static_cast<std::int64_t>(bufferFill_)) {
+            if (!Refill()) return -1;
+            continue;
         }
-        if (n == 0) {
-            // Fewer bytes than the file held at open: it was cut while we read it.
-            failed_ = true;
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
-        pos_ += n;
-        bytesRead_ += n;
+        const std::size_t n = std::min(want - done, bufferFill_ - static_cast<std::size_t>(at));
+        std::memcpy(out + done, buffer_.data() + at, n);
+        done += n;
+        pos_ += static_cast<std::int64_t>(n);
     }
     return static_cast<ssize_t>(done);
+}
+
+bool FileSource::Refill() {
+    // Each refill checks the file first: reads stop once it is gone or cut.
+    if (!Check()) return false;
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), end_ - begin_ - pos_));
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd_, buffer_.data(), want, static_cast<off_t>(begin_ + pos_));
+    } while (n < 0 && errno == EINTR);
+    // Nothing where the file had bytes at open: it was cut while we read it.
+    if (n <= 0) {
+        failed_ = true;
+        return false;
+    }
+    bufferStart_ = pos_;
+    bufferFill_ = static_cast<std::size_t>(n);
+    bytesRead_ += n;
+    return true;
 }
 
 off_t FileSource::Seek(off_t offset, int whence) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "win/sound.h"
 
@@ -40,12 +41,16 @@ class FileSource {
 
   private:
     FileSource(int fd, std::int64_t begin, std::int64_t end, std::int64_t fileSize);
+    bool Refill();
 
     int fd_;
     std::int64_t begin_;     // first byte of the window in the file
     std::int64_t end_;       // one past its last byte
     std::int64_t pos_;       // read position, relative to begin_
     std::int64_t fileSize_;  // size of the file at open; a smaller one means it was cut
+    std::vector<char> buffer_ = std::vector<char>(8192);  // read ahead, a few MPEG frames
+    std::int64_t bufferStart_ = 0;                        // window position of buffer_[0]
+    std::size_t bufferFill_ = 0;                          // bytes of buffer_ in use
     std::int64_t bytesRead_ = 0;
     bool failed_ = false;
 };
