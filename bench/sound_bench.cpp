@@ -74,7 +74,7 @@ std::string DevicePath(const std::filesystem::path& file) {
 struct Rig {
     explicit Rig(const std::filesystem::path& file, int rate = 22050)
         : device(nullptr, SoundTestHost::Make(SoundTestHost::Audio::Clock, nullptr, false)) {
-        std::filesystem::create_symlink(file, device.storage() / file.filename());
+        std::filesystem::copy_file(file, device.storage() / file.filename());
         FSOUND_SetBufferSize(200);
         FSOUND_Init(rate, 48, 2);
         path = DevicePath(file);
@@ -93,6 +93,7 @@ void BM_SoundDecodeAndMixMinute(benchmark::State& state) {
         Rig rig(file, static_cast<int>(state.range(0)));
         const double before = CpuSeconds(RUSAGE_SELF);
         FSOUND_STREAM* stream = FSOUND_Stream_Open(rig.path.c_str(), 0x2131, 0, 0);
+        if (!stream) return state.SkipWithError("the minute-long file does not open");
         FSOUND_Stream_Play(FSOUND_FREE, stream);
         rig.device.device().clock.Sleep(61000);
         FSOUND_Stream_Close(stream);
@@ -110,8 +111,8 @@ void BM_SoundOpenBehindPictureTag(benchmark::State& state) {
     const auto set = gyrola::fixtures::MakeStandardSet(FixtureDir());
     Rig tagged(set.at("big_picture"));
     const std::string plain = DevicePath(set.at("cbr_44k_stereo"));
-    std::filesystem::create_symlink(set.at("cbr_44k_stereo"),
-                                    tagged.device.storage() / set.at("cbr_44k_stereo").filename());
+    std::filesystem::copy_file(set.at("cbr_44k_stereo"),
+                               tagged.device.storage() / set.at("cbr_44k_stereo").filename());
     double taggedTime = 0;
     double plainTime = 0;
     for (auto _ : state) {
@@ -138,6 +139,7 @@ void BM_SoundSeekNearEndOfHourVbr(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         FSOUND_STREAM* stream = FSOUND_Stream_Open(rig.path.c_str(), 0x2131, 0, 0);
+        if (!stream) return state.SkipWithError("the hour-long file does not open");
         FSOUND_Stream_SetTime(stream, 50 * 60 * 1000);
         FSOUND_Stream_Play(FSOUND_FREE, stream);
         rig.device.device().clock.Sleep(10);
