@@ -27,7 +27,7 @@ struct Mp3Spec {
 /// The source audio a spec describes (interleaved 16-bit samples).
 std::vector<std::int16_t> Synthesize(const Mp3Spec& spec);
 
-/// Encodes the spec's audio into `path`, with its tags. Throws std::runtime_error on failure.
+/// Encodes the described audio into `path`, with its tags. Throws std::runtime_error on failure.
 void MakeMp3(const std::filesystem::path& path, const Mp3Spec& spec);
 
 /// Makes the standard set of fixtures in `dir` (kept there and reused by later calls; safe
