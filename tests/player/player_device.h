@@ -34,7 +34,11 @@ class PlayerDevice {
           }) {
         ResetAppState();
     }
-    ~PlayerDevice() { ResetAppState(); }
+    /// Closes the player's windows, if it still runs, before the device goes.
+    ~PlayerDevice() {
+        if (IsWindow(g_app.hwndMain)) DestroyWindow(g_app.hwndMain);
+        ResetAppState();
+    }
     PlayerDevice(const PlayerDevice&) = delete;
     PlayerDevice& operator=(const PlayerDevice&) = delete;
 
