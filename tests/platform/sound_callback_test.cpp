@@ -159,6 +159,8 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     EXPECT_TRUE(FSOUND_Stream_SetTime(second, 4800));
     EXPECT_TRUE(WaitFor([&] { return chain.ended == 2; }));
     EXPECT_EQ(chain.current, nullptr);
+    // The library's thread stops before `chain`, which its callback uses, goes away.
+    device_.reset();
 }
 
 }  // namespace
