@@ -56,10 +56,14 @@ ScopedDevice::ScopedDevice(Options options, HostFactory makeHost)
     d.user = std::make_unique<UserState>(d);
     RegisterListBoxClass();
     d.sound = std::make_unique<SoundState>(d);
+    // Other players are answered only once every family is up.
+    d.kernel->StartInstanceServer();
 }
 
 ScopedDevice::~ScopedDevice() {
     Device& d = *device_;
+    // No other player is answered while the families go down.
+    d.kernel->StopInstanceServer();
     // Reverse order: the sound thread stops first, windows go before their drawing objects.
     if (d.sound) d.sound->Shutdown();
     d.sound.reset();

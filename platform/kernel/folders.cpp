@@ -111,6 +111,12 @@ fs::path ChooseRuntimeFolder(const fs::path& option, const HostEnvironment& env)
     return fs::path("/tmp") / ("gyrola-" + std::to_string(getuid()));
 }
 
+bool IsPrivateFolder(const fs::path& dir) {
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 bool EnsurePrivateFolder(const fs::path& dir, bool privateCheck, std::string* why) {
     // Parents are made 0700 too: the XDG base folders are meant to be private.
     fs::path partial;

@@ -38,6 +38,10 @@ std::filesystem::path ChooseConfigFolder(const std::filesystem::path& option,
 std::filesystem::path ChooseRuntimeFolder(const std::filesystem::path& option,
                                           const HostEnvironment& env);
 
+/// Whether `dir` is a real folder (not a symbolic link) owned by this user and closed to
+/// others.
+bool IsPrivateFolder(const std::filesystem::path& dir);
+
 /// Creates `dir` (and missing parents) with mode 0700 when missing. With `privateCheck`, also
 /// insists that it is a real folder (not a symbolic link) owned by this user and closed to
 /// others. False, with the reason in `*why`, when it cannot be used.

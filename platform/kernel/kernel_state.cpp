@@ -26,6 +26,18 @@ KernelState::KernelState(Device& d)
       objects(kObjectTag),
       registry(ChooseConfigFolder(d.options.configDir, HostEnvironment::FromProcess())) {
     std::fprintf(stderr, "gyrola: storage: %s\n", storageRoot.c_str());
+    instance.enabled = d.options.singleInstance;
+    instance.dir = ChooseRuntimeFolder(d.options.runtimeDir, HostEnvironment::FromProcess());
+}
+
+void KernelState::StartInstanceServer() {
+    if (instance.enabled && !instance.server) {
+        instance.server = instance::InstanceServer::Start(device, instance.dir);
+    }
+}
+
+void KernelState::StopInstanceServer() {
+    instance.server.reset();
 }
 
 }  // namespace gyrola::device

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "kernel/handle_table.h"
+#include "kernel/instance_state.h"
 #include "kernel/kernel_objects.h"
 #include "kernel/last_error.h"
 #include "kernel/memory.h"
@@ -20,6 +21,12 @@ struct KernelState {
     KernelState(const KernelState&) = delete;
     KernelState& operator=(const KernelState&) = delete;
 
+    /// Starts answering other players of this user, when the options ask for one instance
+    /// and no other player answers yet. Called once every family of the device is up.
+    void StartInstanceServer();
+    /// Stops answering; called before any family goes down.
+    void StopInstanceServer();
+
     Device& device;
     std::filesystem::path storageRoot;        // the host folder that is "\", absolute and canonical
     TaggedHandleTable<KernelObject> objects;  // open files and folder searches
@@ -28,6 +35,7 @@ struct KernelState {
     LastErrors lastErrors;
     // Where batteries and mains supplies are read; tests point it at a fake tree.
     std::filesystem::path powerSupplyDir = "/sys/class/power_supply";
+    instance::InstanceState instance;  // the one-instance server and remote windows
 };
 
 }  // namespace gyrola::device
