@@ -64,8 +64,7 @@ constexpr char16_t SingleLower(char16_t c) {
 
 }  // namespace
 
-char16_t FoldUnit(char16_t c) {
-    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+char16_t FoldNonAscii(char16_t c) {
     if (const char16_t single = SingleLower(c)) return single;
     for (const Shift& s : kShifts) {
         if (const char16_t lower = ShiftedLower(c, s.first, s.last, s.delta)) return lower;
@@ -85,6 +84,7 @@ std::u16string FoldText(std::u16string_view text) {
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
         const char16_t x = FoldUnit(a[i]);
         const char16_t y = FoldUnit(b[i]);
         if (x != y) return x < y ? -1 : 1;

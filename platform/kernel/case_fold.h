@@ -9,7 +9,11 @@ namespace gyrola::device {
 /// The lower-case form of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A and the common
 /// pairs of Latin Extended-B and Additional, Greek, Cyrillic, Armenian and fullwidth Latin.
 /// Other units, surrogates included, fold to themselves.
-char16_t FoldUnit(char16_t c);
+char16_t FoldNonAscii(char16_t c);
+inline char16_t FoldUnit(char16_t c) {
+    if (c >= 0x80) return FoldNonAscii(c);
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 /// `text` with every unit folded.
 std::u16string FoldText(std::u16string_view text);

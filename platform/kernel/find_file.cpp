@@ -25,8 +25,8 @@ struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
 
-// Whether `name` matches `pattern`, both case-folded: `*` stands for any run of units and
-// `?` for any one. `*.*` matches every name, with a dot or without, as on the device.
+// Whether `name` matches the case-folded `pattern`: `*` stands for any run of units and `?`
+// for any one. `*.*` matches every name, with a dot or without, as on the device.
 bool Matches(std::u16string_view pattern, std::u16string_view name) {
     if (pattern == u"*" || pattern == u"*.*") return true;
     std::size_t p = 0;
@@ -34,7 +34,7 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
     std::size_t star = std::u16string_view::npos;
     std::size_t resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == FoldUnit(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -86,16 +86,21 @@ std::vector<FoundName> ScanFolder(int folder, const fs::path& folderPath,
         if (!name || name->size() > MAX_PATH - 1 || name->find(u'\\') != std::u16string::npos) {
             continue;
         }
-        std::u16string folded = FoldText(*name);
-        if (!Matches(foldedPattern, folded)) continue;
+        if (!Matches(foldedPattern, *name)) continue;
         if (!Reachable(*entry, folder, folderPath)) continue;
-        names.push_back({std::move(*name), std::move(folded), std::string(host)});
+        names.push_back({std::move(*name), std::string(host)});
     }
-    std::sort(names.begin(), names.end(), [](const FoundName& a, const FoundName& b) {
-        if (a.folded != b.folded) return a.folded < b.folded;
-        return a.name < b.name;
+    // Sorted through an index, so that each name moves once.
+    std::vector<std::uint32_t> order(names.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = CompareIgnoringCase(names[a].name, names[b].name);
+        return c != 0 ? c < 0 : names[a].name < names[b].name;
     });
-    return names;
+    std::vector<FoundName> sorted;
+    sorted.reserve(names.size());
+    for (const std::uint32_t i : order) sorted.push_back(std::move(names[i]));
+    return sorted;
 }
 
 FILETIME ToFileTime(const timespec& t) {

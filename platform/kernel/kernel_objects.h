@@ -48,9 +48,8 @@ struct OpenFile {
 
 /// One name a search returns.
 struct FoundName {
-    std::u16string name;    // as the device shows it
-    std::u16string folded;  // case-folded, the first sort key
-    std::string host;       // the host's bytes, to stat it
+    std::u16string name;  // as the device shows it
+    std::string host;     // the host's bytes, to stat it
 };
 
 /// A folder search: the matching names, taken when it starts and sorted, returned one by one.

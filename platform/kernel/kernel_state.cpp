@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/device.h"
-#include "kernel/folders.h"
 
 namespace gyrola::device {
 
@@ -13,21 +12,24 @@ constexpr std::uint16_t kObjectTag = 0x4B48;
 
 std::filesystem::path CanonicalFolder(const std::filesystem::path& folder) {
     std::error_code ec;
-    auto canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
-    return ec ? std::filesystem::absolute(folder).lexically_normal() : canonical;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (ec) absolute = folder;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : canonical;
 }
 
 }  // namespace
 
-KernelState::KernelState(Device& d)
+KernelState::KernelState(Device& d) : KernelState(d, HostEnvironment::FromProcess()) {}
+
+KernelState::KernelState(Device& d, const HostEnvironment& env)
     : device(d),
-      storageRoot(
-          CanonicalFolder(ChooseStorageFolder(d.options.storage, HostEnvironment::FromProcess()))),
+      storageRoot(CanonicalFolder(ChooseStorageFolder(d.options.storage, env))),
       objects(kObjectTag),
-      registry(ChooseConfigFolder(d.options.configDir, HostEnvironment::FromProcess())) {
+      registry(ChooseConfigFolder(d.options.configDir, env)) {
     std::fprintf(stderr, "gyrola: storage: %s\n", storageRoot.c_str());
     instance.enabled = d.options.singleInstance;
-    instance.dir = ChooseRuntimeFolder(d.options.runtimeDir, HostEnvironment::FromProcess());
+    instance.dir = ChooseRuntimeFolder(d.options.runtimeDir, env);
 }
 
 void KernelState::StartInstanceServer() {

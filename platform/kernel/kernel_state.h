@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "kernel/folders.h"
 #include "kernel/handle_table.h"
 #include "kernel/instance_state.h"
 #include "kernel/kernel_objects.h"
@@ -18,6 +19,8 @@ struct KernelState {
     /// Chooses the storage and config folders from the device's options and the environment,
     /// and prints the storage folder once on stderr.
     explicit KernelState(Device& device);
+    /// The same with the environment given instead of read from the process.
+    KernelState(Device& device, const HostEnvironment& env);
     KernelState(const KernelState&) = delete;
     KernelState& operator=(const KernelState&) = delete;
 
