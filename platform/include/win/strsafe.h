@@ -18,11 +18,12 @@ HRESULT StringCchCopyW(LPWSTR dst, size_t capacity, LPCWSTR src);
 HRESULT StringCchCopyNW(LPWSTR dst, size_t capacity, LPCWSTR src, size_t count);
 HRESULT StringCchCatW(LPWSTR dst, size_t capacity, LPCWSTR src);
 HRESULT StringCchLengthW(LPCWSTR text, size_t capacity, size_t* length);
-// Supports %d, %u, %s (a wide text), %c and %% with an optional width.
+// Supports %d, %u, %s (a wide text), %c and %% with an optional width and '-' flag.
 HRESULT StringCchPrintfW(LPWSTR dst, size_t capacity, LPCWSTR format, ...);
 
 int lstrlenW(LPCWSTR text);
 int lstrcmpW(LPCWSTR a, LPCWSTR b);
-// Compares ignoring case (simple case folding of the Basic Multilingual Plane).
+// Compares ignoring case: Latin, Greek, Cyrillic, Armenian and full-width Latin letters fold;
+// other characters compare as they are.
 int lstrcmpiW(LPCWSTR a, LPCWSTR b);
 int _wcsnicmp(LPCWSTR a, LPCWSTR b, size_t count);
