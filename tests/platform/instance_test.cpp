@@ -17,6 +17,7 @@
 #include "kernel/instance_protocol.h"
 #include "kernel/instance_socket.h"
 #include "kernel_test_util.h"
+#include "null_host.h"
 #include "win/user.h"
 
 namespace gyrola::test {
@@ -33,21 +34,10 @@ void Tell(int fd, const std::string& event) {
 }
 
 // The first player's host: it reports being raised.
-class ReportingHost final : public device::Host {
+class ReportingHost final : public NullHost {
   public:
     explicit ReportingHost(int events) : events_(events) {}
-    bool IsHeadless() const override { return true; }
-    bool WaitForInput(std::optional<std::uint64_t>) override { return false; }
-    void PollInput() override {}
-    void Wake() override {}
-    void Present() override {}
-    bool OpenAudio(const device::AudioSpec&, device::AudioPull) override { return false; }
-    void CloseAudio() override {}
-    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
-    void Beep() override {}
-    void KeepAwake() override {}
     void Raise() override { Tell(events_, "raise"); }
-    void SetIcon(const device::Image&) override {}
 
   private:
     int events_;

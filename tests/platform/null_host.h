@@ -8,7 +8,7 @@
 namespace gyrola::test {
 
 // A host that shows nothing and delivers no input: the gdi needs a device, not a display.
-class NullHost final : public device::Host {
+class NullHost : public device::Host {
   public:
     bool IsHeadless() const override { return true; }
     bool WaitForInput(std::optional<std::uint64_t>) override { return false; }

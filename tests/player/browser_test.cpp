@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 const std::u16string kLongName = u"A folder whose name is far too long for the list";
 
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public NavTest {
   protected:
     void SetUp() override {
         const fs::path root = player.test().storage();
@@ -29,20 +29,6 @@ class BrowserTest : public ::testing::Test {
         ASSERT_TRUE(player.Start());
         Choose(u"Explore\t>");
     }
-    void Center() {
-        OnCenterButton();
-        player.Pump();
-    }
-    void Menu() {
-        OnMenuButton();
-        player.Pump();
-    }
-    void Choose(const std::u16string& text) {
-        const int index = IndexOf(text);
-        ASSERT_GE(index, 0) << "no entry " << std::string(text.begin(), text.end());
-        Select(index);
-        Center();
-    }
     // The list text of the shortened long folder.
     std::u16string LongEntry() {
         for (const auto& text : ListTexts()) {
@@ -50,8 +36,6 @@ class BrowserTest : public ::testing::Test {
         }
         return {};
     }
-
-    PlayerDevice player;
 };
 
 TEST_F(BrowserTest, RootListsFoldersAndMp3FilesInOneSortedRun) {

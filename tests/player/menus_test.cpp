@@ -9,25 +9,9 @@ namespace {
 
 using Texts = std::vector<std::u16string>;
 
-class MenusTest : public ::testing::Test {
+class MenusTest : public NavTest {
   protected:
     void SetUp() override { ASSERT_TRUE(player.Start()); }
-    void Center() {
-        OnCenterButton();
-        player.Pump();
-    }
-    void Menu() {
-        OnMenuButton();
-        player.Pump();
-    }
-    void Choose(const std::u16string& text) {
-        const int index = IndexOf(text);
-        ASSERT_GE(index, 0) << "no entry " << std::string(text.begin(), text.end());
-        Select(index);
-        Center();
-    }
-
-    PlayerDevice player;
 };
 
 const Texts kMainMenu = {u"Explore\t>", u"Settings\t>", u"Hide", u"Display Off", u"Quit"};

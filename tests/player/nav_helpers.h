@@ -1,9 +1,12 @@
 // Reading the list box and the LCD windows back in the navigation tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "nav/views.h"
 #include "player_device.h"
 
 namespace gyrola::test {
@@ -46,5 +49,27 @@ inline int IndexOf(const std::u16string& text) {
 inline std::u16string Title() {
     return g_app.titleText;
 }
+
+// A player on the headless device, driven by its centre and MENU buttons.
+class NavTest : public ::testing::Test {
+  protected:
+    void Center() {
+        OnCenterButton();
+        player.Pump();
+    }
+    void Menu() {
+        OnMenuButton();
+        player.Pump();
+    }
+    // Selects the entry whose text is exactly `text` and presses the centre button.
+    void Choose(const std::u16string& text) {
+        const int index = IndexOf(text);
+        ASSERT_GE(index, 0) << "no entry " << std::string(text.begin(), text.end());
+        Select(index);
+        Center();
+    }
+
+    PlayerDevice player;
+};
 
 }  // namespace gyrola::test
