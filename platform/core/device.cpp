@@ -67,6 +67,7 @@ ScopedDevice::~ScopedDevice() {
     // Reverse order: the sound thread stops first, windows go before their drawing objects.
     if (d.sound) d.sound->Shutdown();
     d.sound.reset();
+    if (d.user && OnGuiThread(*d.user)) DestroyRemainingWindows(*d.user);
     d.user.reset();
     d.gdi.reset();
     d.kernel.reset();

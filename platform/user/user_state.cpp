@@ -6,8 +6,8 @@ namespace gyrola::device {
 
 UserState::UserState(Device& device) : device(device), guiThread(std::this_thread::get_id()) {}
 
-// The device is shutting down: no window hears of it (a process that ends sends nothing),
-// and the contexts still held go back to the drawing family, which outlives this state.
+// The device is shutting down and its windows are gone: the contexts still held go back to
+// the drawing family, which outlives this state.
 UserState::~UserState() {
     for (const HeldDc& dc : dcs) DestroyScreenDC(dc.hdc);
 }

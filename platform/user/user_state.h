@@ -48,6 +48,9 @@ inline UserState& User() {
     return *Current().user;
 }
 
+/// Destroys the windows still open when the device shuts down; on the thread that owns them.
+void DestroyRemainingWindows(UserState& user);
+
 /// Whether the caller runs on the thread that owns the windows.
 inline bool OnGuiThread(const UserState& user) {
     return std::this_thread::get_id() == user.guiThread;

@@ -75,6 +75,14 @@ void Destroy(UserState& user, HWND hwnd, bool sendDestroy) {
 
 }  // namespace
 
+// As when a program's thread ends: every window it left open is destroyed, with its
+// messages, so that controls free what they hold.
+void DestroyRemainingWindows(UserState& user) {
+    for (HWND hwnd : std::vector<HWND>(user.windows.TopLevel())) {
+        if (user.windows.Find(hwnd)) DestroyWindow(hwnd);
+    }
+}
+
 }  // namespace gyrola::device
 
 /// Creates a window: WM_NCCREATE, WM_CREATE, then shown if WS_VISIBLE. NULL when the class or

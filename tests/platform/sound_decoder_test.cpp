@@ -68,11 +68,14 @@ TEST(SoundDecoderTest, DecodesExactlyTheEncodedFramesAndSeeksToTheSample) {
 TEST(SoundDecoderTest, LeadingJunkIsSkippedAndAWindowOfAFileIsAStream) {
     test::TempDir dir;
     const auto music = Bytes(Fixtures().at("cbr_22k_mono"));
-    std::vector<char> file(5000, 'x');
-    file.insert(file.end(), music.begin(), music.end());
-    file.insert(file.end(), 3000, 'y');
+    const std::string junkBefore(5000, 'x'), junkAfter(3000, 'y');
     const auto path = dir.path() / "packed.bin";
-    std::ofstream(path, std::ios::binary).write(file.data(), std::streamsize(file.size()));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << junkBefore;
+        out.write(music.data(), std::streamsize(music.size()));
+        out << junkAfter;
+    }
 
     auto junk = OpenFile(path);
     ASSERT_NE(junk, nullptr);

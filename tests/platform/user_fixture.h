@@ -102,6 +102,8 @@ struct MessageLog {
 inline MessageLog* g_log = nullptr;
 
 inline LRESULT LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Windows left open hear of the device's shutdown after the test has stopped listening.
+    if (!g_log) return DefWindowProcW(hwnd, msg, wParam, lParam);
     How how = How::Sent;
     if (g_log->dispatching && g_log->dispatching->hwnd == hwnd &&
         g_log->dispatching->message == msg) {

@@ -128,6 +128,33 @@ TEST_F(WindowTest, DestroyWindowTellsParentsFirstThenFinishesChildrenFirst) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
+TEST(WindowShutdownTest, WindowsLeftOpenAreDestroyedWhenTheDeviceShutsDown) {
+    MessageLog log;
+    g_log = &log;
+    HWND top = nullptr, child = nullptr, other = nullptr;
+    {
+        TestDevice device;
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = LoggingProc;
+        wc.lpszClassName = kTestClass;
+        ASSERT_TRUE(RegisterClassW(&wc));
+        top = CreateWindowExW(0, kTestClass, u"", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                              nullptr, nullptr);
+        child = CreateWindowExW(0, kTestClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                                nullptr, nullptr, nullptr);
+        other =
+            CreateWindowExW(0, kTestClass, u"", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+        log.seen.clear();
+    }
+    EXPECT_EQ(log.Trace({WM_DESTROY, WM_NCDESTROY}), (Trace{{other, WM_DESTROY, How::Sent},
+                                                            {other, WM_NCDESTROY, How::Sent},
+                                                            {top, WM_DESTROY, How::Sent},
+                                                            {child, WM_DESTROY, How::Sent},
+                                                            {child, WM_NCDESTROY, How::Sent},
+                                                            {top, WM_NCDESTROY, How::Sent}}));
+    g_log = nullptr;
+}
+
 TEST_F(WindowTest, HandlesOfDestroyedWindowsAreNotReusedSoon) {
     std::set<HWND> seen;
     for (int i = 0; i < 500; ++i) {
