@@ -41,6 +41,9 @@ class Reader {
         for (; next_ < args_.size() && result.action == CommandLine::Action::Run; ++next_) {
             Step(args_[next_], result);
         }
+        // A headless run is a device of its own: it neither finds nor answers the player
+        // on the desktop, so a script always runs and writes its outputs.
+        if (result.options.headless) result.options.singleInstance = false;
         return result;
     }
 

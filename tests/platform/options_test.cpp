@@ -23,6 +23,7 @@ TEST(OptionsTest, DefaultsAreADesktopDeviceOfTheHandheldsSize) {
     EXPECT_TRUE(c.options.displayPowerEscape);
     EXPECT_TRUE(c.options.storage.empty());
     EXPECT_TRUE(c.options.configDir.empty());
+    EXPECT_TRUE(c.options.singleInstance);
 }
 
 TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
@@ -36,6 +37,7 @@ TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
     EXPECT_EQ(c.options.height, 640);
     EXPECT_FALSE(c.options.displayPowerEscape);
     EXPECT_TRUE(c.options.headless);
+    EXPECT_FALSE(c.options.singleInstance);  // a headless device never meets the desktop's
 }
 
 TEST(OptionsTest, HeadlessOutputsImplyHeadless) {
