@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/case_fold.h"
+
 namespace gyrola::device {
 
 namespace {
@@ -42,32 +44,14 @@ int CompareFolded(std::u16string_view a, std::u16string_view b) {
             if (const int r = CompareNumbers(a, i, b, j); r != 0) return r;
             continue;
         }
-        const char16_t fa = FoldCase(a[i++]);
-        const char16_t fb = FoldCase(b[j++]);
+        const char16_t fa = FoldUnit(a[i++]);
+        const char16_t fb = FoldUnit(b[j++]);
         if (fa != fb) return fa < fb ? -1 : 1;
     }
     return Compare3(a.size() - i, b.size() - j);
 }
 
 }  // namespace
-
-char16_t FoldCase(char16_t c) {
-    const auto shift = [c](int by) { return static_cast<char16_t>(c + by); };
-    if (c < 0x80) return c >= u'A' && c <= u'Z' ? shift(0x20) : c;
-    // Latin-1 capitals, less the multiplication sign.
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return shift(0x20);
-    // Latin Extended-A pairs capitals and small letters, capital first.
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 ? shift(1) : c;
-    if (c == 0x178) return 0xFF;
-    // Greek and Cyrillic capitals; U+03A2 is unassigned.
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return shift(0x20);
-    if (c >= 0x400 && c <= 0x40F) return shift(0x50);
-    if (c >= 0x410 && c <= 0x42F) return shift(0x20);
-    // Full-width Latin capitals.
-    if (c >= 0xFF21 && c <= 0xFF3A) return shift(0x20);
-    return c;
-}
 
 int CompareListTexts(std::u16string_view a, std::u16string_view b) {
     if (const int r = CompareFolded(a, b); r != 0) return r;
@@ -77,7 +61,7 @@ int CompareListTexts(std::u16string_view a, std::u16string_view b) {
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
     if (prefix.size() > text.size()) return false;
     return std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char16_t p, char16_t t) { return FoldCase(p) == FoldCase(t); });
+                      [](char16_t p, char16_t t) { return FoldUnit(p) == FoldUnit(t); });
 }
 
 }  // namespace gyrola::device

@@ -1,14 +1,12 @@
 // The list box's order of texts: whole texts compared without regard to case, with runs of
-// digits compared by their value, so that "Track 2" comes before "Track 10".
+// digits compared by their value, so that "Track 2" comes before "Track 10". Case is folded
+// as everywhere on the device (file names, registry names), so the list and the folder
+// search agree on which names match.
 #pragma once
 
 #include <string_view>
 
 namespace gyrola::device {
-
-/// The lower-case form of a UTF-16 code unit for the scripts the device shows (Latin, Greek,
-/// Cyrillic, full-width Latin); any other unit is returned unchanged.
-char16_t FoldCase(char16_t c);
 
 /// Orders two texts: negative when `a` sorts first, positive when `b` does, zero only for
 /// identical texts. Texts that are equal ignoring case and the leading zeros of numbers are

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/device.h"
+#include "kernel/case_fold.h"
 #include "support/test_device.h"
 #include "user/listbox_collate.h"
 #include "win/gdi.h"
@@ -72,11 +73,11 @@ TEST(ListBoxCollateTest, FoldsCaseAcrossScriptsAndMatchesPrefixes) {
           Case{u'\u0100', u'\u0101'}, Case{u'\u0139', u'\u013a'}, Case{u'\u0178', u'\u00ff'},
           Case{u'\u0391', u'\u03b1'}, Case{u'\u0401', u'\u0451'}, Case{u'\u0416', u'\u0436'},
           Case{u'\uff21', u'\uff41'}}) {
-        EXPECT_EQ(FoldCase(c.upper), c.lower) << static_cast<int>(c.upper);
-        EXPECT_EQ(FoldCase(c.lower), c.lower) << static_cast<int>(c.lower);
+        EXPECT_EQ(FoldUnit(c.upper), c.lower) << static_cast<int>(c.upper);
+        EXPECT_EQ(FoldUnit(c.lower), c.lower) << static_cast<int>(c.lower);
     }
     for (const char16_t same : {u'1', u'_', u'\t', u'\u00d7', u'\u00df', u'\u4e2d'}) {
-        EXPECT_EQ(FoldCase(same), same);
+        EXPECT_EQ(FoldUnit(same), same);
     }
     EXPECT_TRUE(StartsWithIgnoringCase(u"Explore\t>", u"explore"));
     EXPECT_TRUE(StartsWithIgnoringCase(u"Explore\t>", u""));

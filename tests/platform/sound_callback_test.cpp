@@ -84,6 +84,7 @@ TEST_F(SoundCallbackTest, IdleDeviceRunsExactlyToTheEndOfTheStream) {
 }
 
 // What a player does at the end of a track: close it and start the next, from the callback.
+// `ended` counts last, so a test that sees it sees everything the callback did.
 struct Chain {
     SoundTest* test;
     std::vector<std::string> next;  // device paths still to play
@@ -92,17 +93,18 @@ struct Chain {
 
     static signed char Callback(FSOUND_STREAM* stream, void*, int, void* self) {
         auto* chain = static_cast<Chain*>(self);
-        ++chain->ended;
         EXPECT_EQ(stream, chain->current.load());
         EXPECT_TRUE(FSOUND_Stream_Stop(stream));
         EXPECT_TRUE(FSOUND_Stream_Close(stream));
         chain->current = nullptr;
-        if (chain->next.empty()) return 1;
-        chain->current = FSOUND_Stream_Open(chain->next.front().c_str(), 0x2131, 0, 0);
-        chain->next.erase(chain->next.begin());
-        EXPECT_TRUE(FSOUND_Stream_SetEndCallback(chain->current, &Chain::Callback, chain));
-        EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain->current), 0);
-        FSOUND_SetVolume(0, 255);
+        if (!chain->next.empty()) {
+            chain->current = FSOUND_Stream_Open(chain->next.front().c_str(), 0x2131, 0, 0);
+            chain->next.erase(chain->next.begin());
+            EXPECT_TRUE(FSOUND_Stream_SetEndCallback(chain->current, &Chain::Callback, chain));
+            EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain->current), 0);
+            FSOUND_SetVolume(0, 255);
+        }
+        ++chain->ended;
         return 1;
     }
 };
@@ -139,6 +141,12 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     Boot(SoundTestHost::Audio::Thread);
     const std::string a = PlaceFixture("big_picture");
     Chain chain{this, {a}};
+    // The library's thread stops before `chain`, which its callback uses, goes away, also
+    // when an assertion ends the test early.
+    struct StopLibrary {
+        std::unique_ptr<TestDevice>& device;
+        ~StopLibrary() { device.reset(); }
+    } stopLibrary{device_};
     chain.current = FSOUND_Stream_Open(a.c_str(), 0x2131, 0, 0);
     FSOUND_Stream_SetEndCallback(chain.current, &Chain::Callback, &chain);
     ASSERT_TRUE(FSOUND_Stream_SetTime(chain.current, 4500));
@@ -159,8 +167,6 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     EXPECT_TRUE(FSOUND_Stream_SetTime(second, 4800));
     EXPECT_TRUE(WaitFor([&] { return chain.ended == 2; }));
     EXPECT_EQ(chain.current, nullptr);
-    // The library's thread stops before `chain`, which its callback uses, goes away.
-    device_.reset();
 }
 
 }  // namespace
