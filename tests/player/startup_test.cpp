@@ -284,7 +284,7 @@ TEST(StartupTest, SecondProcessShowsTheFirstAndEnds) {
     int status = 0;
     if (!found) kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    if (!found) GTEST_SKIP() << "no single-instance server answered";
+    ASSERT_TRUE(found) << "no single-instance server answered";
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the first player was not shown";
