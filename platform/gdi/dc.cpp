@@ -10,21 +10,6 @@ namespace gyrola::device {
 
 namespace {
 
-// Appends to `out` the parts of `a` outside `b`: up to four bands.
-void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
-    const RECT overlap = Intersect(a, b);
-    if (IsEmpty(overlap)) {
-        out.push_back(a);
-        return;
-    }
-    if (a.top < overlap.top) out.push_back({a.left, a.top, a.right, overlap.top});
-    if (overlap.bottom < a.bottom) out.push_back({a.left, overlap.bottom, a.right, a.bottom});
-    if (a.left < overlap.left) out.push_back({a.left, overlap.top, overlap.left, overlap.bottom});
-    if (overlap.right < a.right) {
-        out.push_back({overlap.right, overlap.top, a.right, overlap.bottom});
-    }
-}
-
 // The clip list as disjoint rectangles inside the screen, so that no pixel is drawn twice
 // (blended text would darken where two rectangles overlap).
 std::vector<RECT> NormalizeClip(const std::vector<RECT>& rects) {
@@ -36,7 +21,7 @@ std::vector<RECT> NormalizeClip(const std::vector<RECT>& rects) {
         if (IsEmpty(pieces[0])) continue;
         for (const RECT& have : out) {
             std::vector<RECT> rest;
-            for (const RECT& piece : pieces) Subtract(piece, have, rest);
+            for (const RECT& piece : pieces) AppendDifference(piece, have, rest);
             pieces = std::move(rest);
         }
         out.insert(out.end(), pieces.begin(), pieces.end());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/rect_math.h"
 #include "core/screen.h"
 #include "win/types.h"
 
@@ -31,14 +32,6 @@ constexpr RECT ClampRect(const RECT& r) {
             ClampCoordinate(r.bottom)};
 }
 
-/// The intersection of two rectangles; empty (right <= left or bottom <= top) when disjoint.
-constexpr RECT Intersect(const RECT& a, const RECT& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-constexpr bool IsEmpty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
 constexpr RECT Offset(const RECT& r, LONG dx, LONG dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }

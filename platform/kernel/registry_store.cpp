@@ -97,19 +97,25 @@ LSTATUS Registry::OpenKey(HKEY parent, std::u16string_view subKey, bool create, 
     return ERROR_SUCCESS;
 }
 
+const RegKey* Registry::OpenedKey(HKEY key, KeyPath& path) {
+    auto found = PathOf(key);
+    if (!found) return nullptr;
+    path = std::move(*found);
+    return KeyAt(root_, path);
+}
+
 LSTATUS Registry::SetValue(HKEY key, std::u16string_view name, DWORD type,
                            std::span<const std::uint8_t> data) {
     if (!ValidName(name, kMaxValueName)) return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(mutex_);
     LoadOnce();
-    const auto path = PathOf(key);
-    if (!path) return ERROR_INVALID_HANDLE;
-    const RegKey* current = KeyAt(root_, *path);
+    KeyPath path;
+    const RegKey* current = OpenedKey(key, path);
     if (!current) return ERROR_INVALID_HANDLE;
     const RegValue* old = current->FindValue(name);
     if (old && old->type == type && std::ranges::equal(old->data, data)) return ERROR_SUCCESS;
     RegKey next = root_;
-    KeyAt(next, *path)->SetValue({std::u16string(name), type, {data.begin(), data.end()}});
+    KeyAt(next, path)->SetValue({std::u16string(name), type, {data.begin(), data.end()}});
     return Commit(std::move(next)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
@@ -118,9 +124,8 @@ LSTATUS Registry::QueryValue(HKEY key, std::u16string_view name, DWORD* type, BY
     if (data && !size) return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(mutex_);
     LoadOnce();
-    const auto path = PathOf(key);
-    if (!path) return ERROR_INVALID_HANDLE;
-    const RegKey* current = KeyAt(root_, *path);
+    KeyPath path;
+    const RegKey* current = OpenedKey(key, path);
     if (!current) return ERROR_INVALID_HANDLE;
     const RegValue* value = current->FindValue(name);
     if (!value) return ERROR_FILE_NOT_FOUND;

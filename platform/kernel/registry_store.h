@@ -39,6 +39,8 @@ class Registry {
     void LoadOnce();
     /// The path of an open key (HKEY_CURRENT_USER is the empty path), or nothing.
     std::optional<KeyPath> PathOf(HKEY key) const;
+    /// The key an open handle names, with its path; null for a bad handle or a key gone.
+    const RegKey* OpenedKey(HKEY key, KeyPath& path);
     /// Saves `next` and makes it the registry; false, with the registry unchanged, when it
     /// cannot be saved.
     bool Commit(RegKey next);

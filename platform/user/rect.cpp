@@ -17,7 +17,7 @@ BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
 
 /// Whether the rectangle holds no point (TRUE for no rectangle).
 BOOL IsRectEmpty(const RECT* rect) {
-    return !rect || gyrola::device::EmptyRect(*rect);
+    return !rect || gyrola::device::IsEmpty(*rect);
 }
 
 /// The common part of two rectangles; FALSE, with an empty result, when they do not meet.
@@ -28,7 +28,7 @@ BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
         return FALSE;
     }
     *dst = gyrola::device::CommonRect(*a, *b);
-    return !gyrola::device::EmptyRect(*dst);
+    return !gyrola::device::IsEmpty(*dst);
 }
 
 /// Moves a rectangle; FALSE for no rectangle.

@@ -8,29 +8,15 @@ namespace {
 
 constexpr size_t kMaxRects = 48;
 
-// Appends the parts of `r` outside `cut` (at most four bands) to `out`.
-void AppendDifference(const RECT& r, const RECT& cut, std::vector<RECT>& out) {
-    const RECT common = CommonRect(r, cut);
-    if (EmptyRect(common)) {
-        out.push_back(r);
-        return;
-    }
-    if (r.top < common.top) out.push_back({r.left, r.top, r.right, common.top});
-    if (common.bottom < r.bottom) out.push_back({r.left, common.bottom, r.right, r.bottom});
-    if (r.left < common.left) out.push_back({r.left, common.top, common.left, common.bottom});
-    if (common.right < r.right) out.push_back({common.right, common.top, r.right, common.bottom});
-}
-
 }  // namespace
 
 RECT CommonRect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return EmptyRect(r) ? RECT{0, 0, 0, 0} : r;
+    const RECT r = Intersect(a, b);
+    return IsEmpty(r) ? RECT{0, 0, 0, 0} : r;
 }
 
 Region::Region(const RECT& r) {
-    if (!EmptyRect(r)) rects_.push_back(r);
+    if (!IsEmpty(r)) rects_.push_back(r);
 }
 
 RECT Region::Bounds() const {
@@ -46,7 +32,7 @@ RECT Region::Bounds() const {
 }
 
 void Region::Add(const RECT& r) {
-    if (EmptyRect(r)) return;
+    if (IsEmpty(r)) return;
     Subtract(r);
     rects_.push_back(r);
     if (rects_.size() > kMaxRects) rects_ = {Bounds()};
@@ -57,7 +43,7 @@ void Region::Add(const Region& other) {
 }
 
 void Region::Subtract(const RECT& cut) {
-    if (EmptyRect(cut)) return;
+    if (IsEmpty(cut)) return;
     std::vector<RECT> out;
     out.reserve(rects_.size() + 4);
     for (const RECT& r : rects_) AppendDifference(r, cut, out);
@@ -71,7 +57,7 @@ void Region::Subtract(const Region& other) {
 void Region::Intersect(const RECT& clip) {
     std::vector<RECT> out;
     for (const RECT& r : rects_) {
-        if (RECT c = CommonRect(r, clip); !EmptyRect(c)) out.push_back(c);
+        if (RECT c = CommonRect(r, clip); !IsEmpty(c)) out.push_back(c);
     }
     rects_ = std::move(out);
 }
@@ -81,7 +67,7 @@ void Region::Intersect(const Region& other) {
     // Both sides are disjoint, so the pairwise common parts are disjoint as well.
     for (const RECT& a : rects_) {
         for (const RECT& b : other.rects_) {
-            if (RECT c = CommonRect(a, b); !EmptyRect(c)) out.push_back(c);
+            if (RECT c = CommonRect(a, b); !IsEmpty(c)) out.push_back(c);
         }
     }
     rects_ = std::move(out);

@@ -4,16 +4,12 @@
 
 #include <vector>
 
+#include "core/rect_math.h"
 #include "win/types.h"
 
 namespace gyrola::device {
 
-/// True when the rectangle holds no pixel.
-constexpr bool EmptyRect(const RECT& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-/// The common part of two rectangles; an empty rectangle when they do not meet.
+/// The common part of two rectangles; all zeros when they do not meet, as IntersectRect.
 RECT CommonRect(const RECT& a, const RECT& b);
 
 class Region {

@@ -15,7 +15,7 @@ using Grid = std::array<std::array<bool, kSize>, kSize>;
 Grid Pixels(const Region& region) {
     Grid grid{};
     for (const RECT& r : region.Rects()) {
-        EXPECT_FALSE(EmptyRect(r));
+        EXPECT_FALSE(IsEmpty(r));
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x) {
                 EXPECT_FALSE(grid[y][x]) << "rectangles overlap at " << x << "," << y;
@@ -81,7 +81,7 @@ TEST(RegionTest, BoundsAndOffset) {
     EXPECT_EQ(std::tuple(moved.left, moved.top, moved.right, moved.bottom),
               std::tuple(0, 11, 10, 16));
     EXPECT_TRUE(Region(RECT{5, 5, 5, 9}).Empty());
-    EXPECT_TRUE(EmptyRect(Region().Bounds()));
+    EXPECT_TRUE(IsEmpty(Region().Bounds()));
 }
 
 }  // namespace
