@@ -3,11 +3,3 @@
 int ReadId3Tags(LPCWSTR, TrackTags*) {
     return 0;
 }
-
-int ReadFileRange(FileRange*, LPCWSTR) {
-    return 0;
-}
-
-int FreeFileRange(FileRange*) {
-    return 0;
-}
