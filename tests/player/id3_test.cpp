@@ -262,6 +262,25 @@ TEST_F(Id3Test, TagsOfCurrentTaggers) {
     });
 }
 
+// A tag is read whole, but no further than 16 MiB: a damaged size or a huge picture ahead of
+// the texts cannot make the reader take a file's worth of memory.
+TEST_F(Id3Test, TagReadStopsAt16MiB) {
+    const std::uint32_t pictureSize = 17 * 1024 * 1024;
+    const Bytes head =
+        Id3v2(3, 0, Cat({Frame("TIT2", Latin("Early")), Str("APIC"), Be32(pictureSize), {0, 0}}),
+              0x0FFFFFFF);
+    const Bytes tail = Cat({Frame("TPE1", Latin("Late")), Audio()});
+    Write(head);
+    fs::resize_file(device.storage() / "song.mp3", head.size() + pictureSize);  // sparse
+    std::ofstream(device.storage() / "song.mp3", std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(tail.data()),
+               static_cast<std::streamsize>(tail.size()));
+    TrackTags tags{};
+    EXPECT_EQ(Read(&tags), 1);
+    EXPECT_EQ(std::u16string(tags.title), u"Early");
+    EXPECT_EQ(std::u16string(tags.artist), U);
+}
+
 TEST_F(Id3Test, DemoTrackFromTheProjectsWriter) {
     const fs::path demo = fs::path(GYROLA_SOURCE_DIR) / "demo/Harbour Lights/01 Morning Tide.mp3";
     fs::copy_file(demo, device.storage() / "song.mp3");
