@@ -25,13 +25,17 @@ inline const HINSTANCE PLAYER_INSTANCE =
 
 class PlayerDevice {
   public:
-    /// Boots a device with the program's resources (or `resources`), after `adjust`.
+    /// Boots a device with the program's resources (or `resources`), after `adjust`, on the
+    /// headless host or the one `makeHost` makes.
     explicit PlayerDevice(const std::function<void(device::Options&)>& adjust = {},
-                          std::span<const device::Resource> resources = PlayerResources())
-        : device_([&](device::Options& options) {
-              options.resources = resources;
-              if (adjust) adjust(options);
-          }) {
+                          std::span<const device::Resource> resources = PlayerResources(),
+                          device::ScopedDevice::HostFactory makeHost = {})
+        : device_(
+              [&](device::Options& options) {
+                  options.resources = resources;
+                  if (adjust) adjust(options);
+              },
+              std::move(makeHost)) {
         ResetAppState();
     }
     /// Closes the player's windows, if it still runs, before the device goes.
