@@ -31,7 +31,8 @@ signed char CountEnd(FSOUND_STREAM*, void*, int, void*) {
 void Start() {
     static const bool started = [] {
         gyrola::fuzz::Device();
-        return FSOUND_SetBufferSize(200) && FSOUND_Init(44100, 8, 0);
+        // As the player starts it.
+        return FSOUND_SetBufferSize(200) && FSOUND_Init(22050, 48, FSOUND_INIT_GLOBALFOCUS);
     }();
     if (!started) Fail("the sound library does not start");
 }
