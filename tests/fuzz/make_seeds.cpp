@@ -1,0 +1,152 @@
+// Writes the fuzz targets' seed corpora, one folder per target under DIR, from the project's
+// own generators: synthesised MP3s tagged by our ID3 writer, BMPs from the tests' BMP writer,
+// registry text from the device's writer, and scripts in the headless host's commands.
+// Usage: gyrola_fuzz_seeds DIR (the committed seeds live in tests/fuzz/corpus).
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kernel/reg_text.h"
+#include "platform/bmp_writer.h"
+#include "tools/audio/fixtures.h"
+#include "win/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gyrola::fixtures::Mp3Spec;
+using gyrola::test::BmpLayout;
+using gyrola::test::BmpWriter;
+
+template <typename Bytes>
+void Write(const fs::path& file, const Bytes& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<std::uint8_t> Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void MakeBmps(const fs::path& dir) {
+    const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    std::vector<std::uint8_t> indices(9 * 9);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i % palette.size();
+    Write(dir / "palette_bottom_up.bmp", BmpWriter::Palette({9, 9}, palette, indices));
+    Write(dir / "palette_v5_header.bmp", BmpWriter::Palette({9, 9, false, 124}, palette, indices));
+    Write(dir / "rgb_top_down.bmp",
+          BmpWriter::Rgb({5, 3, true}, std::vector<std::uint32_t>(15, 0x336699)));
+    // A run, an absolute stretch, a move, end of line and end of picture.
+    const std::vector<std::uint8_t> code = {3, 1, 0, 3, 2, 3, 1, 0, 0, 2, 1, 1, 0, 0, 4, 2, 0, 1};
+    Write(dir / "rle8.bmp", BmpWriter::Rle8({8, 3}, palette, code));
+}
+
+void MakeRegistry(const fs::path& dir) {
+    using gyrola::device::RegValue;
+    gyrola::device::RegKey root{u"HKEY_CURRENT_USER", {}, {}};
+    bool created = false;
+    auto& gyrola = root.SubkeyOrCreate(u"Software", &created)
+                       .SubkeyOrCreate(u"Quillmere", &created)
+                       .SubkeyOrCreate(u"Gyrola", &created);
+    gyrola.SetValue({u"Volume", REG_DWORD, {0x46, 0, 0, 0}});
+    gyrola.SetValue({u"LastPld", REG_SZ, {'\\', 0, 'M', 0, 'u', 0, '"', 0, '\\', 0, 0, 0}});
+    gyrola.SetValue({u"", REG_SZ, {'x', 0, 0, 0}});
+    gyrola.SetValue({u"Odd size", REG_SZ, {'a', 0, 'b'}});
+    std::vector<std::uint8_t> blob(100);
+    for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i * 7);
+    gyrola.SetValue({u"Blob", REG_BINARY, blob});
+    gyrola.SubkeyOrCreate(u"Empty", &created);
+    Write(dir / "settings.reg", gyrola::device::WriteRegText(root));
+    Write(dir / "header_only.reg", std::string(gyrola::device::kRegHeader) + "\n");
+}
+
+void MakeScripts(const fs::path& dir) {
+    Write(dir / "every_command.script",
+          std::string("# every command\nwait 1500   # a comment\ndown 0 0\n\tmove 120 220\r\n"
+                      "up 239 319\ntap 10 20\nkey RETURN\nkey left\nkey 0x41\nkey 13\n"
+                      "screenshot shots/face one.png\nclose\n"));
+    Write(dir / "bad_line.script", std::string("wait 10\ntap 240 10\n"));
+}
+
+// A short synthesised MP3 as lame makes it from `spec`.
+std::vector<std::uint8_t> Mp3(const fs::path& scratch, const Mp3Spec& spec) {
+    const fs::path file = scratch / "encoded.mp3";
+    gyrola::fixtures::MakeMp3(file, spec);
+    return Read(file);
+}
+
+void MakeSounds(const fs::path& dir, const fs::path& scratch) {
+    Write(dir / "cbr_8k_mono.mp3",
+          Mp3(scratch, {.rate = 8000, .channels = 1, .frames = 2400, .lameArgs = {"-b", "8"}}));
+    Write(dir / "vbr_44k_stereo.mp3", Mp3(scratch, {.frames = 3000, .lameArgs = {"-V", "9"}}));
+    Write(dir / "cbr_16k_no_xing.mp3", Mp3(scratch, {.rate = 16000,
+                                                     .channels = 1,
+                                                     .frames = 3200,
+                                                     .lameArgs = {"-b", "16", "--cbr", "-t"}}));
+    Write(dir / "cbr_32k_stereo.mp3",
+          Mp3(scratch, {.rate = 32000, .frames = 2000, .lameArgs = {"-b", "48", "--cbr"}}));
+}
+
+void MakeTags(const fs::path& dir, const fs::path& scratch) {
+    const Mp3Spec tiny{.rate = 8000, .channels = 1, .frames = 800, .lameArgs = {"-b", "8"}};
+    auto tagged = [&](gyrola::fixtures::TagText tags, std::size_t pictureBytes, bool id3v1) {
+        Mp3Spec spec = tiny;
+        spec.tags = std::move(tags);
+        spec.pictureBytes = pictureBytes;
+        spec.id3v1 = id3v1;
+        return Mp3(scratch, spec);
+    };
+    Write(dir / "v23_latin1.mp3",
+          tagged({"Morning Tide", "Harbour", "Lights", "Ambient"}, 0, false));
+    Write(dir / "v23_utf16.mp3", tagged({"Ωμέγα", "Ärger", "日本", ""}, 0, false));
+    Write(dir / "v23_picture_and_v1.mp3", tagged({"Picture", "Fixture", "Tags", ""}, 300, true));
+    auto v1only = Mp3(scratch, tiny);
+    const auto v1 = gyrola::fixtures::Id3v1Tag({"Etude in C", "Garden", "Book One", ""});
+    v1only.insert(v1only.end(), v1.begin(), v1.end());
+    Write(dir / "v1_only.mp3", v1only);
+    // The 2.2 layout: three-letter frame names and three-byte sizes.
+    std::vector<std::uint8_t> v22 = {'I', 'D', '3', 2, 0, 0, 0, 0, 0, 0};
+    for (const std::string text : {"TT2", "TP1", "TAL"}) {
+        const std::string value = text == "TT2" ? "Lanterns" : "Harbour";
+        v22.insert(v22.end(), text.begin(), text.end());
+        v22.insert(v22.end(), {0, 0, static_cast<std::uint8_t>(value.size() + 1), 0});
+        v22.insert(v22.end(), value.begin(), value.end());
+    }
+    v22[9] = static_cast<std::uint8_t>(v22.size() - 10);
+    const auto audio = Mp3(scratch, tiny);
+    v22.insert(v22.end(), audio.begin(), audio.end());
+    Write(dir / "v22.mp3", v22);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gyrola_fuzz_seeds DIR\n");
+        return 2;
+    }
+    try {
+        const fs::path dir = argv[1];
+        const fs::path scratch = dir / ".scratch";
+        fs::create_directories(scratch);
+        MakeBmps(dir / "bmp");
+        MakeRegistry(dir / "reg_text");
+        MakeScripts(dir / "script");
+        MakeSounds(dir / "sound_stream", scratch);
+        MakeTags(dir / "id3", scratch);
+        fs::remove_all(scratch);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gyrola_fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
