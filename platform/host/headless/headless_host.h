@@ -22,6 +22,7 @@ struct InputSink {
     std::function<void(UINT message, int x, int y)> pen;
     std::function<void(UINT vk)> key;
     std::function<void()> close;
+    std::function<void(bool active)> activate = {};  // the desktop window gained or lost focus
 };
 
 /// The window system's input hand-off (core/input.h).
