@@ -13,6 +13,7 @@
 #include "nav/views.h"
 #include "player_device.h"
 #include "playing_stream.h"
+#include "sound/test_hooks.h"
 #include "support/temp_dir.h"
 
 namespace gyrola::test {
@@ -156,6 +157,16 @@ TEST_F(TickTest, StatusEveryFifthTickAndNothingWhileTheDisplayIsOff) {
     EXPECT_EQ(g_app.idleTicks, 5);
 }
 
+TEST_F(TickTest, EveryTickTakesAFileFailureAlsoWithTheDisplayOff) {
+    PlayLongTrack(player, 100);
+    ShowView(VIEW_NOW_PLAYING);
+    SwitchDisplayOff();
+    ASSERT_TRUE(device::sound::FailStreamFile(g_app.stream));
+    Tick();
+    // The tick asked for it (and reopened the track), so the failure is no longer pending.
+    EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+}
+
 // A pen held on BACK or FORWARD, run as a script on the headless host: the script's `wait`
 // passes while the tick handler scans, and its `up` ends the scan.
 class ScanTest : public ::testing::Test {
@@ -229,7 +240,7 @@ TEST_F(ScanTest, HoldingBackStopsAtTheStartWhileTheMusicPlaysOn) {
 }
 
 TEST_F(ScanTest, HoldingWithNoTrackWaitsForThePenAndMovesNothing) {
-    Boot("down 200 140\nwait 3000\nup 200 140\n");
+    Boot("down 200 140\nwait 3000\nup 210 150\n");
     g_app.positionSec = 42;
     g_app.resumeMs = 42000;
     Run();
@@ -237,6 +248,7 @@ TEST_F(ScanTest, HoldingWithNoTrackWaitsForThePenAndMovesNothing) {
     EXPECT_EQ(g_app.positionSec, 42);
     EXPECT_EQ(g_app.resumeMs, 42000);
     EXPECT_EQ(endMs - startMs, 3000u);
+    EXPECT_EQ(g_app.anchorPoint.x, 200);  // the scan took the pen-up
     EXPECT_EQ(FaceDiff(player_->device().screen, ExpectedFace()), "");
 }
 
