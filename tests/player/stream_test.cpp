@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "nav/browser.h"
 #include "playback/sound.h"
 #include "playback_helpers.h"
 #include "sound/test_hooks.h"
@@ -139,6 +140,27 @@ TEST_F(StreamTest, AnEndNoticeForAStreamAlreadyLeftIsIgnored) {
     player->Pump();
     EXPECT_EQ(OpenTrack(), 4) << "one step, not two";
     EXPECT_EQ(g_app.queuePos, 4);
+}
+
+TEST_F(StreamTest, ALongPathOfManyBytesReachesTheLibraryWhole) {
+    // 247 characters, 727 bytes in the device's ANSI code page (UTF-8).
+    std::string word;
+    std::u16string wide;
+    for (int i = 0; i < 80; ++i) {
+        word += "\xE9\x9F\xB3";  // U+97F3, three bytes
+        wide += u'\u97F3';
+    }
+    const auto folder = player->test().storage() / word / word;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(TrackFixture(1), folder / (word + ".mp3"));
+    const std::u16string path = u"\\" + wide + u"\\" + wide + u"\\";
+    StringCchCopyW(g_app.browsePath, PATH_CAPACITY, path.c_str());
+    ListFolder(Lcd(IDC_LIST), g_app.browsePath);
+    Select(0);
+    OnCenterButton();
+    player->Pump();
+    EXPECT_EQ(OpenTrack(), 1);
+    EXPECT_EQ(std::u16string(g_app.browsePath), path + wide + u".mp3\\");
 }
 
 TEST_F(StreamTest, TogglePauseWithoutAStreamDoesNothing) {
