@@ -16,7 +16,9 @@ struct FileRange {
 // a tag was read, else 0.
 int ReadId3Tags(LPCWSTR path, TrackTags* tags);
 
-// Reads the range that `range` describes from `path`. Returns 1, or 0 with nothing allocated.
+// Reads the range that `range` describes from `path`, cut at the end of the file. Returns 1,
+// or 0 with nothing allocated: a range beginning before the start or at the end of the file,
+// a file of 2 GiB or more, or a short read.
 int ReadFileRange(FileRange* range, LPCWSTR path);
 
 // Releases the range's data. Returns 1 when there was data, else 0.
