@@ -221,8 +221,9 @@ bool HoldsAt(const std::vector<std::int16_t>& heard, std::size_t at,
 }
 
 bool SilentBetween(const std::vector<std::int16_t>& heard, std::size_t from, std::size_t to) {
-    return std::all_of(heard.begin() + static_cast<long>(from),
-                       heard.begin() + static_cast<long>(std::min(to, heard.size())),
+    to = std::min(to, heard.size());
+    return std::all_of(heard.begin() + static_cast<long>(std::min(from, to)),
+                       heard.begin() + static_cast<long>(to),
                        [](std::int16_t s) { return s == 0; });
 }
 
@@ -314,6 +315,7 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     const auto it = std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; });
     ASSERT_NE(it, heard.end()) << "nothing was heard";
     const auto lanterns = Reference(source / "02 Lanterns.mp3");
+    ASSERT_GT(lanterns.size(), std::size_t{kMixRate});
     const auto lead = static_cast<std::size_t>(
         std::find_if(lanterns.begin(), lanterns.end(), [](std::int16_t s) { return s != 0; }) -
         lanterns.begin());
@@ -323,6 +325,7 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     for (const char* next : {"03 Slow Current.mp3", "04 Evening Harbour.mp3"}) {
         SCOPED_TRACE(next);
         const auto track = Reference(source / next);
+        ASSERT_GT(track.size(), std::size_t{kMixRate});
         std::size_t gap = 0;
         while (gap <= kBlock && !HoldsAt(heard, at + gap, track)) ++gap;
         ASSERT_LE(gap, kBlock) << "not found within a block of frame " << at;
