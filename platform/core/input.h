@@ -13,6 +13,9 @@ void Pen(UINT message, int x, int y);
 void Key(UINT vk);
 /// The desktop's close button: WM_CLOSE to the player's main (first top-level) window.
 void Close();
+/// The desktop window was restored while every window was hidden: shows and activates the
+/// main (first top-level) window, as the handheld's task switcher would.
+void Restore();
 /// Runs `task` on the GUI thread before the next message is retrieved; safe from any thread.
 void PostTask(std::function<void()> task);
 

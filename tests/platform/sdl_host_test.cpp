@@ -101,6 +101,7 @@ class SdlHostTest : public ::testing::Test {
             },
             [this](UINT vk) { got.push_back("key " + std::to_string(vk)); },
             [this] { got.push_back("close"); },
+            [this] { got.push_back("restore"); },
         };
         host = SdlHost::Open(clock, screen, 2, sink);
         ASSERT_TRUE(host) << SDL_GetError();
