@@ -168,6 +168,30 @@ TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
         got, (std::vector<std::string>{"key 13", "key 38", "key 38", "key 40", "key 40", "close"}));
 }
 
+// While the device shows no window, the desktop window is put away; restoring it, or a
+// click in it where it could not be put away, asks the device to show its window again.
+TEST_F(SdlHostTest, AHiddenDeviceIsRestoredFromTheDesktop) {
+    SDL_Event restored{};
+    restored.type = SDL_WINDOWEVENT;
+    restored.window.event = SDL_WINDOWEVENT_RESTORED;
+    Push(restored);
+    host->PollInput();
+    EXPECT_TRUE(got.empty()) << "nothing to restore while a window shows";
+
+    host->SetHidden(true);
+    Push(restored);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 20);
+    host->PollInput();
+    EXPECT_EQ(got, (std::vector<std::string>{"restore", "restore"})) << "and no pen";
+
+    host->SetHidden(false);
+    got.clear();
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20);
+    host->PollInput();
+    EXPECT_EQ(got, (std::vector<std::string>{"513 10 10"}));
+}
+
 TEST_F(SdlHostTest, WakeEndsAWaitWithoutADeadline) {
     std::thread waker([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
