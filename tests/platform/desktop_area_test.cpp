@@ -19,7 +19,7 @@ class HidingHost final : public NullHost {
     std::vector<bool>& calls_;
 };
 
-TEST(DesktopTest, HidingEveryWindowBlanksTheScreenAndRestoringShowsTheMainWindow) {
+TEST(DesktopAreaTest, HidingEveryWindowBlanksTheScreenAndRestoringShowsTheMainWindow) {
     std::vector<bool> calls;
     TestDevice device({}, [&](device::Device&) { return std::make_unique<HidingHost>(calls); });
     WNDCLASSW cls{};
