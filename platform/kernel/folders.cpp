@@ -1,5 +1,6 @@
 #include "kernel/folders.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,18 @@ fs::path ChooseStorageFolder(const fs::path& option, const HostEnvironment& env)
     const fs::path besideExe = env.exeDir / "demo";
     if (!env.exeDir.empty() && IsFolder(besideExe)) return besideExe;
     return env.sourceDir / "demo";
+}
+
+std::string StorageProblem(const fs::path& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        return errno == ENOENT ? "no such folder" : std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return "not a folder";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return std::string("cannot read it: ") + std::strerror(errno);
+    closedir(dir);
+    return {};
 }
 
 fs::path ChooseConfigFolder(const fs::path& option, const HostEnvironment& env) {

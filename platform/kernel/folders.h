@@ -29,6 +29,10 @@ std::optional<std::filesystem::path> XdgMusicFolder(const HostEnvironment& env);
 std::filesystem::path ChooseStorageFolder(const std::filesystem::path& option,
                                           const HostEnvironment& env);
 
+/// What keeps `folder` from being browsed as the storage folder ("no such folder", "not a
+/// folder", or why it cannot be read); empty when it can be.
+std::string StorageProblem(const std::filesystem::path& folder);
+
 /// `--config-dir DIR`; else $XDG_CONFIG_HOME/gyrola, or ~/.config/gyrola.
 std::filesystem::path ChooseConfigFolder(const std::filesystem::path& option,
                                          const HostEnvironment& env);

@@ -46,6 +46,14 @@ TEST(SplitDevicePathTest, AcceptsPlainPathsAndRefusesDotsAndEmptyComponents) {
     }
 }
 
+// The executable names its storage folder once; a device booting (every test, every
+// benchmark) says nothing.
+TEST(StorageBootTest, ABootPrintsNothing) {
+    testing::internal::CaptureStderr();
+    { TestDevice device; }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 class StorageTest : public KernelTest {};
 
 TEST_F(StorageTest, RootIsTheCanonicalStorageFolder) {
