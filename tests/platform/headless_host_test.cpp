@@ -44,6 +44,7 @@ class HeadlessHostTest : public ::testing::Test {
             },
             [this](UINT vk) { Record("key " + std::to_string(vk)); },
             [this] { Record("close"); },
+            [this](bool active) { Record(active ? "active" : "inactive"); },
             [this] { Record("restore"); },
         };
         return std::make_unique<HeadlessHost>(clock, screen,
@@ -244,7 +245,7 @@ TEST_F(HeadlessHostTest, ABadLineStopsTheRunWhenItIsReached) {
     auto host = std::make_unique<HeadlessHost>(
         clock, screen, ScriptReader(file, 240, 320),
         InputSink{[](UINT, int, int) {}, [this](UINT vk) { Record("key " + std::to_string(vk)); },
-                  [] {}, [] {}});
+                  [] {}, [](bool) {}, [] {}});
     testing::internal::CaptureStderr();
     while (host->WaitForInput(std::nullopt)) {
     }
