@@ -1,8 +1,12 @@
 // Settings across runs of the real executable: the key made at a first start, a session that
 // quits through "Quit" found again at the next start, and runs that end otherwise saving
 // nothing.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "e2e_run.h"
 #include "support/png_reader.h"
