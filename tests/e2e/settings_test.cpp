@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t CLASSIC_PANEL = 0xC6E7DE;  // 0xRRGGBB as in the screenshots
+constexpr std::uint32_t PLASTIC_PANEL = 0xFEFD91;
 constexpr const char* CENTRE = "tap 120 220\n";
 constexpr const char* MENU = "tap 43 297\n";
 
@@ -48,6 +49,12 @@ std::vector<std::uint32_t> ListArea(const device::Image& shot) {
     return area;
 }
 
+// Whether most of the list area shows the skin's panel colour `panel`.
+bool ListShowsPanel(const device::Image& shot, std::uint32_t panel) {
+    const auto area = ListArea(shot);
+    return std::count(area.begin(), area.end(), panel) > std::ssize(area) / 2;
+}
+
 class SettingsE2eTest : public E2eTest {
   protected:
     fs::path RegistryFile() const { return dir.path() / "config" / "gyrola" / "registry.reg"; }
@@ -58,7 +65,10 @@ class SettingsE2eTest : public E2eTest {
 };
 
 TEST_F(SettingsE2eTest, AFirstStartMakesTheKeyAndOnlyQuitWritesIt) {
-    ASSERT_EQ(Run({"--script", Script("wait 300\nclose\n")}).status, 0);
+    ASSERT_EQ(Run({"--script", Script("wait 300\n" + Screenshot("first") + "close\n")}).status, 0);
+    const auto shot = ReadPng(Shot("first"));
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(ListShowsPanel(*shot, PLASTIC_PANEL)) << "a first start is Plastic";
     const std::string first = ReadFile(RegistryFile());
     EXPECT_NE(first.find("\n[HKEY_CURRENT_USER\\Software\\Quillmere\\Gyrola]\n"), std::string::npos)
         << first;
@@ -106,8 +116,7 @@ TEST_F(SettingsE2eTest, AQuitSessionIsFoundAgainAtTheNextStart) {
     ASSERT_EQ(o.status, 0) << o.err;
     const auto start = ReadPng(Shot("start2"));
     ASSERT_TRUE(start);
-    const auto area = ListArea(*start);
-    EXPECT_GT(std::count(area.begin(), area.end(), CLASSIC_PANEL), std::ssize(area) / 2);
+    EXPECT_TRUE(ListShowsPanel(*start, CLASSIC_PANEL));
     const auto quit1 = ReadPng(Shot("quit1"));
     const auto quit2 = ReadPng(Shot("quit2"));
     ASSERT_TRUE(quit1 && quit2);
