@@ -128,7 +128,9 @@ TEST(SkinArt, GeneratorRemakesTheCommittedFilesByteForByte) {
     test::TempDir out;
     const fs::path tool = fs::path(GYROLA_BINARY_DIR) / "tools/skin_art/gyrola_skin_art";
     ASSERT_TRUE(fs::exists(tool)) << tool;
-    std::string command = "'" + tool.string() + "' '" + out.path().string() + "'";
+    // Appended piece by piece: g++ 12 misjudges "'" + std::string as an overlapping copy.
+    std::string command = "'";
+    command += tool.string() + "' '" + out.path().string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     int compared = 0;
