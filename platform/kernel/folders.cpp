@@ -73,7 +73,11 @@ HostEnvironment HostEnvironment::FromProcess() {
     env.xdgRuntimeDir = AbsoluteEnv("XDG_RUNTIME_DIR");
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) env.exeDir = exe.parent_path();
+    if (!ec) {
+        env.exeDir = exe.parent_path();
+        // An installed program finds its data relative to itself, wherever it was installed.
+        env.installedDemo = (env.exeDir / GYROLA_INSTALLED_DEMO).lexically_normal();
+    }
     env.sourceDir = GYROLA_SOURCE_DIR;
     return env;
 }
@@ -98,6 +102,7 @@ fs::path ChooseStorageFolder(const fs::path& option, const HostEnvironment& env)
     if (auto music = XdgMusicFolder(env)) return *music;
     const fs::path besideExe = env.exeDir / "demo";
     if (!env.exeDir.empty() && IsFolder(besideExe)) return besideExe;
+    if (IsFolder(env.installedDemo)) return env.installedDemo;
     return env.sourceDir / "demo";
 }
 

@@ -14,6 +14,7 @@ struct HostEnvironment {
     std::filesystem::path xdgConfigHome;  // $XDG_CONFIG_HOME when it is absolute
     std::filesystem::path xdgRuntimeDir;  // $XDG_RUNTIME_DIR when it is absolute
     std::filesystem::path exeDir;         // the folder of the running executable
+    std::filesystem::path installedDemo;  // where an installation puts the demo library
     std::filesystem::path sourceDir;      // the source tree the device was built from
 
     static HostEnvironment FromProcess();
@@ -24,8 +25,8 @@ struct HostEnvironment {
 /// A line naming the home folder itself means "not set", as xdg-user-dirs writes it.
 std::optional<std::filesystem::path> XdgMusicFolder(const HostEnvironment& env);
 
-/// `--storage DIR`; else the XDG music folder; else demo/ beside the executable or in the
-/// source tree.
+/// `--storage DIR`; else the XDG music folder; else demo/ beside the executable, the installed
+/// demo library, or demo/ in the source tree.
 std::filesystem::path ChooseStorageFolder(const std::filesystem::path& option,
                                           const HostEnvironment& env);
 

@@ -1,9 +1,3 @@
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -11,102 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e_run.h"
 #include "support/png_reader.h"
-#include "support/temp_dir.h"
 #include "support/test_device.h"
 #include "support/wav_reader.h"
 #include "win/windows.h"
 
-extern char** environ;
-
 namespace gyrola::test {
 namespace {
-
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs the player in its own folders: storage, settings and the one-instance socket are the
-// test's, so runs in parallel never meet. `display` false takes every display away.
-class E2eTest : public ::testing::Test {
-  protected:
-    /// `fileLimitKb`, when set, limits the size of every file the run writes (as a full disk
-    /// would; -1 for no room at all), with the signal for it ignored so that writes fail.
-    Outcome Run(std::vector<std::string> args, bool display = false, int fileLimitKb = 0) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view var(*e);
-            if (var.starts_with("XDG_RUNTIME_DIR=") || var.starts_with("XDG_CONFIG_HOME=") ||
-                var.starts_with("HOME=") ||
-                (!display && (var.starts_with("DISPLAY=") || var.starts_with("WAYLAND_DISPLAY=") ||
-                              var.starts_with("SDL_VIDEODRIVER=")))) {
-                continue;
-            }
-            env.emplace_back(var);
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + (dir.path() / "run").string());
-        env.push_back("XDG_CONFIG_HOME=" + (dir.path() / "config").string());
-        env.push_back("HOME=" + dir.path().string());
-        std::filesystem::create_directories(dir.path() / "run");
-        std::filesystem::create_directories(dir.path() / "music");
-
-        if (std::find(args.begin(), args.end(), "--storage") == args.end()) {
-            args.insert(args.begin(), {"--storage", (dir.path() / "music").string()});
-        }
-        args.insert(args.begin(), GYROLA_EXECUTABLE);
-        if (fileLimitKb != 0) {
-            // ulimit -f counts blocks of 1024 bytes.
-            args.insert(args.begin(),
-                        {"/bin/sh", "-c",
-                         "trap '' XFSZ; ulimit -f " + std::to_string(std::max(fileLimitKb, 0)) +
-                             "; exec \"$0\" \"$@\""});
-        }
-        const auto out = dir.path() / "stdout";
-        const auto err = dir.path() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        Outcome outcome;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            return outcome;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-        outcome.out = ReadFile(out);
-        outcome.err = ReadFile(err);
-        return outcome;
-    }
-
-    std::filesystem::path Script(const std::string& text) {
-        const auto file = dir.path() / "run.script";
-        std::ofstream(file) << text;
-        return file;
-    }
-
-    TempDir dir;
-};
 
 TEST_F(E2eTest, AHeadlessRunWritesTheScreenAsAPng) {
     const auto shot = dir.path() / "end.png";
@@ -166,7 +72,10 @@ TEST_F(E2eTest, ABadScriptLineStopsTheRunWithItsFileAndLine) {
               std::string::npos)
         << o.err;
     EXPECT_FALSE(std::filesystem::exists(shot));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config" / "gyrola" / "registry.reg"));
+    // The lines before the bad one ran, so the player started (and made its key), but it did
+    // not quit: no setting was written.
+    EXPECT_EQ(ReadFile(dir.path() / "config" / "gyrola" / "registry.reg").find("\"Volume\""),
+              std::string::npos);
 }
 
 // A script is read as it runs: its size costs no memory, and a line too long for any command
