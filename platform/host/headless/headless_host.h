@@ -24,7 +24,7 @@ struct InputSink {
     std::function<void(UINT vk)> key;
     std::function<void()> close;
     std::function<void(bool active)> activate = {};  // the desktop window gained or lost focus
-    std::function<void()> restore = {};  // the desktop window restored while hidden
+    std::function<void()> restore = {};              // the desktop window restored while hidden
 };
 
 /// The window system's input hand-off (core/input.h).
