@@ -151,11 +151,12 @@ TEST_F(HeadlessMatchTest, BrowsingWithMouseAndKeysShowsWhatTheHeadlessPlayerShow
                            Key("Left", "LEFT"), COMPARE});
 }
 
-// Settings, Skins, Classic, by keys, wheel and buttons; then the folders in the new skin.
+// Settings, Skins, Classic, by keys, wheel and buttons; back to the main menu, up to Explore,
+// and the folders in the new skin.
 TEST_F(HeadlessMatchTest, TheSkinMenuShowsWhatTheHeadlessPlayerShows) {
     ExpectTheSamePictures({Key("Down", "DOWN"), Key("Return", "RETURN"), Stroke(1), CENTRE, COMPARE,
                            Notch(false), Key("Return", "RETURN"), COMPARE, Key("Left", "LEFT"),
-                           Key("Left", "LEFT"), CENTRE, COMPARE});
+                           Key("Left", "LEFT"), Key("Up", "UP"), CENTRE, COMPARE});
 }
 
 }  // namespace
