@@ -31,23 +31,17 @@ Step Tap(int x, int y) {
 const Step CENTRE = Tap(120, 220);
 const Step MENU = Tap(43, 297);
 
-// A stroke along the wheel's ring from its left, 12 degrees a move: one list step a move,
-// down the list for a positive count.
-Step Stroke(int steps) {
-    std::vector<std::pair<int, int>> points;
-    for (int i = 0; i <= std::abs(steps); ++i) {
-        const double radians = (180.0 + i * (steps > 0 ? 12.0 : -12.0)) * M_PI / 180.0;
-        points.emplace_back(120 + std::lround(70.0 * std::cos(radians)),
-                            220 + std::lround(70.0 * std::sin(radians)));
-    }
-    std::string script;
-    for (size_t i = 0; i < points.size(); ++i) {
-        script += (i == 0 ? "down " : "move ") + std::to_string(points[i].first) + " " +
-                  std::to_string(points[i].second) + "\n";
-    }
-    script += "up " + std::to_string(points.back().first) + " " +
-              std::to_string(points.back().second) + "\n";
-    return {script, [=](XSession& x11, const std::string& w) { return x11.Drag(w, points); }};
+// A stroke along the wheel's ring from its left by 12 degrees: one list step, down the list
+// when clockwise. One step a stroke, for after a step the player drops the pen moves already
+// queued, which in a busy window may be the stroke's next ones.
+Step Stroke(bool down) {
+    const double radians = (180.0 + (down ? 12.0 : -12.0)) * M_PI / 180.0;
+    const std::pair<int, int> to = {120 + static_cast<int>(std::lround(70.0 * std::cos(radians))),
+                                    220 + static_cast<int>(std::lround(70.0 * std::sin(radians)))};
+    const std::string end = std::to_string(to.first) + " " + std::to_string(to.second) + "\n";
+    return {"down 50 220\nmove " + end + "up " + end, [=](XSession& x11, const std::string& w) {
+                return x11.Drag(w, {{50, 220}, to});
+            }};
 }
 
 Step Key(const std::string& xName, const std::string& scriptName) {
@@ -142,21 +136,22 @@ class HeadlessMatchTest : public DesktopTest {
     }
 };
 
-// Into the demo library by the centre button and a stroke of the wheel, into a folder by
+// Into the demo library by the centre button and strokes of the wheel, into a folder by
 // Enter, down its list by a mouse wheel notch and the Down key; back out by the MENU button
 // and the Left key.
 TEST_F(HeadlessMatchTest, BrowsingWithMouseAndKeysShowsWhatTheHeadlessPlayerShows) {
-    ExpectTheSamePictures({COMPARE, CENTRE, Stroke(2), Key("Return", "RETURN"), Notch(true),
-                           Key("Down", "DOWN"), COMPARE, Notch(false), MENU, Stroke(-1), COMPARE,
-                           Key("Left", "LEFT"), COMPARE});
+    ExpectTheSamePictures({COMPARE, CENTRE, Stroke(true), Stroke(true), Key("Return", "RETURN"),
+                           Notch(true), Key("Down", "DOWN"), COMPARE, Notch(false), MENU,
+                           Stroke(false), COMPARE, Key("Left", "LEFT"), COMPARE});
 }
 
 // Settings, Skins, Classic, by keys, wheel and buttons; back to the main menu, up to Explore,
 // and the folders in the new skin.
 TEST_F(HeadlessMatchTest, TheSkinMenuShowsWhatTheHeadlessPlayerShows) {
-    ExpectTheSamePictures({Key("Down", "DOWN"), Key("Return", "RETURN"), Stroke(1), CENTRE, COMPARE,
-                           Notch(false), Key("Return", "RETURN"), COMPARE, Key("Left", "LEFT"),
-                           Key("Left", "LEFT"), Key("Up", "UP"), CENTRE, COMPARE});
+    ExpectTheSamePictures({Key("Down", "DOWN"), Key("Return", "RETURN"), Stroke(true), CENTRE,
+                           COMPARE, Notch(false), Key("Return", "RETURN"), COMPARE,
+                           Key("Left", "LEFT"), Key("Left", "LEFT"), Key("Up", "UP"), CENTRE,
+                           COMPARE});
 }
 
 }  // namespace
