@@ -2,58 +2,12 @@
 // the first, and a hidden player gets out of the way and comes back.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "desktop/x_session.h"
-#include "support/png_reader.h"
+#include "desktop/desktop_fixture.h"
 
 namespace gyrola::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class DesktopTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string why;
-        x = XSession::Start(&why);
-        if (!x) GTEST_SKIP() << "no X server: " << why;
-        std::filesystem::create_directories(dir.path() / "music");
-        std::filesystem::create_directories(dir.path() / "run");
-    }
-
-    // The player on the server, in this test's folders, at scale 1 so that window pixels are
-    // device pixels.
-    std::unique_ptr<Process> Player(std::vector<std::string> args = {}) {
-        args.insert(args.begin(),
-                    {GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string()});
-        if (std::find(args.begin(), args.end(), "--scale") == args.end()) {
-            args.insert(args.end(), {"--scale", "1"});
-        }
-        return x->Spawn(args, {"XDG_RUNTIME_DIR=" + (dir.path() / "run").string(),
-                               "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
-                               "HOME=" + dir.path().string(), "SDL_AUDIODRIVER=dummy"});
-    }
-
-    // The player's window once it shows the face.
-    std::string FaceWindow() {
-        const auto windows = x->Windows("Gyrola", 10s);
-        if (windows.size() != 1) return {};
-        for (int i = 0; i < 50; ++i) {
-            if (const auto shot = x->Grab(windows[0]); shot && !AllBlack(*shot)) break;
-            std::this_thread::sleep_for(100ms);
-        }
-        return windows[0];
-    }
-
-    static bool AllBlack(const Capture& c) {
-        return std::all_of(c.pixels.begin(), c.pixels.end(),
-                           [](std::uint32_t p) { return p == 0; });
-    }
-
-    std::unique_ptr<XSession> x;
-    TempDir dir;
-};
 
 TEST_F(DesktopTest, AWindowTooLargeForTheDisplaySaysSo) {
     auto player = Player({"--scale", "16", "--screen", "4096x4096"});

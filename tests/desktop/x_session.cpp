@@ -175,9 +175,11 @@ std::vector<std::string> XSession::Windows(const std::string& title,
     return ids;
 }
 
+// The pointer moves without --sync: xdotool would wait forever for a move to where the pointer
+// already is, and the server keeps the move and the click in order anyway.
 bool XSession::Click(const std::string& window, int x, int y) {
-    return Tool({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x),
-                 std::to_string(y), "click", "1"})
+    return Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+                 "click", "1"})
         .has_value();
 }
 
@@ -191,6 +193,12 @@ bool XSession::Drag(const std::string& window, const std::vector<std::pair<int, 
     }
     args.insert(args.end(), {"mouseup", "1"});
     return Tool(args).has_value();
+}
+
+bool XSession::Wheel(const std::string& window, int x, int y, bool down) {
+    return Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+                 "click", down ? "5" : "4"})
+        .has_value();
 }
 
 bool XSession::Key(const std::string& window, const std::string& name) {

@@ -73,6 +73,9 @@ class XSession {
     /// The left button pressed at the first point, moved through the others, released at the
     /// last.
     bool Drag(const std::string& window, const std::vector<std::pair<int, int>>& points);
+    /// One notch of the mouse wheel with the pointer at (x, y) of the window: towards the
+    /// user (`down`) or away.
+    bool Wheel(const std::string& window, int x, int y, bool down);
     /// A key by its X name ("Return", "Down").
     bool Key(const std::string& window, const std::string& name);
     /// What the window shows now, read with xwd.

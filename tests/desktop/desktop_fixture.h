@@ -1,0 +1,58 @@
+// The player in a real X server, in a test's own folders, with its window found once it shows
+// the face.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "desktop/x_session.h"
+#include "support/temp_dir.h"
+
+namespace gyrola::test {
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        x = XSession::Start(&why);
+        if (!x) GTEST_SKIP() << "no X server: " << why;
+        std::filesystem::create_directories(dir.path() / "music");
+        std::filesystem::create_directories(dir.path() / "run");
+    }
+
+    // The player on the server, in this test's folders, at scale 1 so that window pixels are
+    // device pixels.
+    std::unique_ptr<Process> Player(std::vector<std::string> args = {}) {
+        args.insert(args.begin(),
+                    {GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string()});
+        if (std::find(args.begin(), args.end(), "--scale") == args.end()) {
+            args.insert(args.end(), {"--scale", "1"});
+        }
+        return x->Spawn(args, {"XDG_RUNTIME_DIR=" + (dir.path() / "run").string(),
+                               "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
+                               "HOME=" + dir.path().string(), "SDL_AUDIODRIVER=dummy"});
+    }
+
+    // The player's window once it shows the face.
+    std::string FaceWindow() {
+        const auto windows = x->Windows("Gyrola", std::chrono::seconds(10));
+        if (windows.size() != 1) return {};
+        for (int i = 0; i < 50; ++i) {
+            if (const auto shot = x->Grab(windows[0]); shot && !AllBlack(*shot)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return windows[0];
+    }
+
+    static bool AllBlack(const Capture& c) {
+        return std::all_of(c.pixels.begin(), c.pixels.end(),
+                           [](std::uint32_t p) { return p == 0; });
+    }
+
+    std::unique_ptr<XSession> x;
+    TempDir dir;
+};
+
+}  // namespace gyrola::test
