@@ -111,7 +111,9 @@ std::string CheckReleased(const DeviceCounts& before) {
     if (IsWindow(g_app.hwndMain)) return "the main window is still there";
     if (!device::User().windows.TopLevel().empty()) return "a top-level window is still there";
     if (!device::User().dcs.empty()) return "a window's context was not released";
-    if (g_app.queueOrder || g_app.stream) return "the queue or the stream was kept";
+    // The stream is left to the sound library, which ends with the device: quit makes no
+    // stream call.
+    if (g_app.queueOrder) return "the queue's order was kept";
     if (now.gdiObjects != before.gdiObjects + 1) {
         return std::to_string(now.gdiObjects) + " GDI objects live, " +
                std::to_string(before.gdiObjects + 1) + " expected";
