@@ -60,6 +60,14 @@ class Soak {
             "%.0f s of device time in %.1f s\n",
             script_.size(), seed_, static_cast<unsigned long long>(dispatched_), starts_,
             starts_ - 1, reshown_, opened_, static_cast<double>(deviceMs_) / 1000, seconds);
+        std::printf(
+            "soak: messages per view: about %llu, list %llu, now playing %llu, volume "
+            "%llu, seek %llu\n",
+            static_cast<unsigned long long>(inView_[0]),
+            static_cast<unsigned long long>(inView_[1]),
+            static_cast<unsigned long long>(inView_[2]),
+            static_cast<unsigned long long>(inView_[3]),
+            static_cast<unsigned long long>(inView_[4]));
         return 0;
     }
 
@@ -117,6 +125,9 @@ class Soak {
         ++dispatched_;
         if (g_app.stream && g_app.stream != lastStream_) ++opened_;
         lastStream_ = g_app.stream;
+        if (g_app.viewState >= VIEW_ABOUT && g_app.viewState <= VIEW_SEEK) {
+            ++inView_[g_app.viewState - VIEW_ABOUT];
+        }
         broken_ = CheckInvariants();
         if (!broken_.empty()) return false;
         if (IsWindow(g_app.hwndMain) &&
@@ -173,6 +184,7 @@ class Soak {
     int reshown_ = 0;
     int opened_ = 0;  // streams opened by the player
     FSOUND_STREAM* lastStream_ = nullptr;
+    std::uint64_t inView_[5] = {};  // messages handled in each view, VIEW_ABOUT first
     std::string broken_;
 };
 
