@@ -3,6 +3,7 @@
 // its file or carrying a large picture still shows its texts; a file cut or removed while it
 // plays is reopened at the next tick or, when it is gone, left silent until the user moves on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -98,6 +99,7 @@ TEST_F(BadFileTest, AFileThatCannotBeOpenedStopsTheQueueThereWithNoMessage) {
              }
              fixtures::WriteWav(p, pcm);
          }},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
         {"unreadable",
          [](const fs::path& p) {
              WriteBytes(p, ReadBytes(TrackFixture(1)));
