@@ -83,6 +83,10 @@ int ResolveQueueEntry(int index, LPWSTR path) {
 void ReopenCurrentTrack() {
     if (g_app.queueCount <= 0) return;
     if (!OpenQueueFile(g_app.queueOrder[g_app.queuePos], false)) return;
+    // A file that came back shorter (cut while it played) keeps the position within it.
+    if (g_app.positionSec > g_app.trackLengthSec) g_app.positionSec = g_app.trackLengthSec;
+    const int lengthMs = FSOUND_Stream_GetLengthMs(g_app.stream);
+    if (g_app.resumeMs > lengthMs) g_app.resumeMs = lengthMs;
     if (!g_app.paused) StartPlaying(g_app.positionSec * 1000);
     ApplyVolume(g_app.volume);
 }

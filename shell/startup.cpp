@@ -153,6 +153,8 @@ void ReleaseResources() {
         LocalFree(g_app.queueOrder);
         g_app.queueOrder = nullptr;
     }
+    g_app.queueCount = 0;  // no queue without its order, for what is dispatched until the end
+    g_app.queuePos = 0;
 
     ReleaseDC(g_app.hwndMain, g_app.hdcMain);
     g_app.hdcMain = nullptr;

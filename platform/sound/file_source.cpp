@@ -14,7 +14,9 @@ namespace gyrola::device::sound {
 
 std::optional<FileSource> FileSource::Open(const std::filesystem::path& path, std::int64_t offset,
                                            std::int64_t length, FMOD_ERRORS& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would block the open until something writes to it;
+    // it is refused below as no regular file. A regular file reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = (errno == ENOENT || errno == ENOTDIR) ? FMOD_ERR_FILE_NOTFOUND : FMOD_ERR_FILE_BAD;
         return std::nullopt;

@@ -1,5 +1,7 @@
 // The library's calls at their edges: before the start, the start and its faults, bad
 // handles and parameters, and files that are not music.
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "sound/test_hooks.h"
@@ -113,6 +115,8 @@ TEST_F(SoundApiTest, FilesThatAreNotMusicFailToOpenWithTheirCode) {
         int error;
     };
     std::filesystem::create_directory(device_->storage() / "folder.mp3");
+    // A named pipe that nothing writes to: the open must not wait for a writer.
+    ASSERT_EQ(mkfifo((device_->storage() / "pipe.mp3").c_str(), 0600), 0);
     const std::vector<Case> cases = {
         {"\\missing.mp3", FMOD_ERR_FILE_NOTFOUND},
         {"\\nowhere\\missing.mp3", FMOD_ERR_FILE_NOTFOUND},
@@ -121,6 +125,7 @@ TEST_F(SoundApiTest, FilesThatAreNotMusicFailToOpenWithTheirCode) {
         {"\\bad\xff.mp3", FMOD_ERR_FILE_NOTFOUND},
         {PlaceFixture("empty"), FMOD_ERR_FILE_FORMAT},
         {PlaceFixture("text"), FMOD_ERR_FILE_FORMAT},
+        {"\\pipe.mp3", FMOD_ERR_FILE_BAD},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FSOUND_Stream_Open(c.path.c_str(), 0x2131, 0, 0), nullptr) << c.path;

@@ -172,6 +172,7 @@ TEST(StartupTest, QuitReleasesEveryHandleOnceAndEndsTheLoop) {
     EXPECT_FALSE(IsWindow(main));
     EXPECT_EQ(g_app.tickTimer, 0u);
     EXPECT_EQ(g_app.queueOrder, nullptr);
+    EXPECT_EQ(g_app.queueCount, 0);
     for (HGDIOBJ handle : handles) EXPECT_FALSE(IsLiveGdiObject(handle));
     // What stays is the main class's icon, which lives as long as the class.
     EXPECT_EQ(LiveGdiObjects(), before + 1);

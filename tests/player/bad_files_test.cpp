@@ -1,0 +1,214 @@
+// Damaged, mislabelled and vanishing files through the real player: none crashes or hangs it.
+// A file that cannot be opened stops the queue at its entry with no message; a tag too big for
+// its file or carrying a large picture still shows its texts; a file cut or removed while it
+// plays is reopened at the next tick or, when it is gone, left silent until the user moves on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "playback_helpers.h"
+#include "tools/audio/wav.h"
+
+namespace gyrola::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<char>;
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bravo's own audio (3.5 s) after `tag`.
+Bytes WithAudio(const std::vector<std::uint8_t>& tag) {
+    Bytes bytes(tag.begin(), tag.end());
+    const Bytes audio = ReadBytes(TrackFixture(1));
+    bytes.insert(bytes.end(), audio.begin(), audio.end());
+    return bytes;
+}
+
+// An ID3v2.3 tag whose header claims 256 MB (the largest syncsafe size) around one title frame.
+std::vector<std::uint8_t> HugeClaimTag() {
+    using namespace std::string_literals;
+    const std::string tag = "ID3\x03\0\0\x7F\x7F\x7F\x7F"s + "TIT2\0\0\0\x05\0\0\0Huge"s;
+    return {tag.begin(), tag.end()};
+}
+
+// The folder "\Bad\" holds Alpha and Charlie, good, and Bravo as `make` writes it; the player
+// shows the folder.
+class BadFileTest : public PlaybackTest {
+  protected:
+    void SetUp() override {}
+
+    void BootWith(const std::function<void(const fs::path&)>& make) {
+        player = std::make_unique<PlayerDevice>();
+        const fs::path bad = player->test().storage() / "Bad";
+        fs::create_directories(bad);
+        fs::copy_file(TrackFixture(0), bad / "Alpha.mp3");
+        fs::copy_file(TrackFixture(2), bad / "Charlie.mp3");
+        make(bad / "Bravo.mp3");
+        ASSERT_TRUE(player->Start());
+        Choose(u"Explore\t>");
+        Choose(u"Bad\t>");
+    }
+
+    void Forward() {
+        player->Tap((g_app.rcForward.left + g_app.rcForward.right) / 2,
+                    (g_app.rcForward.top + g_app.rcForward.bottom) / 2);
+    }
+};
+
+struct Unopenable {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+};
+
+TEST_F(BadFileTest, AFileThatCannotBeOpenedStopsTheQueueThereWithNoMessage) {
+    const Unopenable cases[] = {
+        {"0 bytes", [](const fs::path& p) { WriteBytes(p, {}); }},
+        {"shorter than one frame",
+         [](const fs::path& p) {
+             Bytes head = ReadBytes(TrackFixture(1));
+             head.resize(100);
+             WriteBytes(p, head);
+         }},
+        {"text",
+         [](const fs::path& p) {
+             const std::string text = "These are the words of a song, not its sound.\n";
+             WriteBytes(p, Bytes(text.begin(), text.end()));
+         }},
+        {"a WAV",
+         [](const fs::path& p) {
+             fixtures::Pcm pcm{kFixtureRate, 1, std::vector<std::int16_t>(kFixtureRate)};
+             for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
+                 pcm.samples[i] =
+                     static_cast<std::int16_t>(12000 * std::sin(0.1 * static_cast<double>(i)));
+             }
+             fixtures::WriteWav(p, pcm);
+         }},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"unreadable",
+         [](const fs::path& p) {
+             WriteBytes(p, ReadBytes(TrackFixture(1)));
+             fs::permissions(p, fs::perms::none);
+         }},
+    };
+    for (const Unopenable& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        // Permissions do not stop the superuser: the case is run by other users only.
+        if (std::string(bad.what) == "unreadable" && geteuid() == 0) continue;
+        BootWith(bad.make);
+        testing::internal::CaptureStderr();
+        Choose(u"Bravo");
+        Run(8000);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no message";
+        EXPECT_FALSE(g_app.streamOpen);
+        EXPECT_EQ(g_app.stream, nullptr);
+        EXPECT_EQ(g_app.queueCount, 3);
+        EXPECT_EQ(g_app.queuePos, 1) << "the queue does not move on";
+        EXPECT_EQ(std::u16string(g_app.tags.title), u"Unknown");
+
+        Forward();
+        EXPECT_EQ(OpenTrack(), 2) << "FORWARD plays Charlie";
+        player.reset();
+    }
+}
+
+TEST_F(BadFileTest, TagsTooBigForTheirFileOrWithALargePictureStillShowTheirTexts) {
+    struct Tagged {
+        const char* what;
+        std::vector<std::uint8_t> tag;
+        std::u16string title;
+        bool plays;  // the sound library finds the audio after the tag
+    } cases[] = {
+        // The library skips what the tag claims and finds no audio after it.
+        {"a tag that claims 256 MB", HugeClaimTag(), u"Huge", false},
+        {"a 2 MB picture", fixtures::Id3v23Tag({.title = "Pictured"}, 2 << 20), u"Pictured", true},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        BootWith([&](const fs::path& p) { WriteBytes(p, WithAudio(bad.tag)); });
+        Choose(u"Bravo");
+        EXPECT_EQ(std::u16string(g_app.tags.title), bad.title);
+        EXPECT_EQ(static_cast<bool>(g_app.streamOpen), bad.plays);
+        if (bad.plays) {
+            EXPECT_EQ(OpenTrack(), 1) << "Bravo's whole length";
+            Run(4000);
+            EXPECT_EQ(OpenTrack(), 2) << "played to its end, then Charlie";
+        } else {
+            Run(4000);
+            EXPECT_EQ(g_app.queuePos, 1) << "the queue does not move on";
+        }
+        player.reset();
+    }
+}
+
+// 6.5 s with no header frame that states the length, so a cut file tells its new length.
+fs::path NoLengthHeaderFixture() {
+    return PlaybackFixture("NoHeader.mp3", [](const fs::path& path) {
+        fixtures::MakeMp3(path, {.rate = kFixtureRate,
+                                 .channels = 1,
+                                 .frames = kFixtureRate * 13 / 2,
+                                 .lameArgs = {"-b", "64", "--cbr", "-t"}});
+    });
+}
+
+TEST_F(BadFileTest, AFileCutWhileItPlaysIsReopenedWithinItsNewLength) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        BootWith([](const fs::path& p) { fs::copy_file(NoLengthHeaderFixture(), p); });
+        Choose(u"Bravo");
+        Run(4300);
+        ASSERT_EQ(g_app.positionSec, 4) << "the tick keeps the position";
+        if (paused) TogglePause();
+        Menu();  // the list shows: the tick no longer refreshes the position from the stream
+        ASSERT_EQ(g_app.viewState, VIEW_LIST);
+        FSOUND_STREAM* cut = g_app.stream;
+        const fs::path file = player->test().storage() / "Bad" / "Bravo.mp3";
+        fs::resize_file(file, fs::file_size(file) * 2 / 5);  // about 2.6 s are left
+
+        Run(1000);  // the next tick notices, beeps and reopens
+        EXPECT_TRUE(g_app.streamOpen);
+        EXPECT_NE(g_app.stream, cut);
+        EXPECT_EQ(static_cast<bool>(g_app.paused), paused);
+        EXPECT_EQ(g_app.trackLengthSec, 2);
+        EXPECT_LE(g_app.positionSec, g_app.trackLengthSec);
+        EXPECT_LE(g_app.resumeMs, FSOUND_Stream_GetLengthMs(g_app.stream));
+        if (paused) TogglePause();
+        Run(4000);
+        EXPECT_EQ(OpenTrack(), 2) << "what is left ends, and Charlie follows";
+        player.reset();
+    }
+}
+
+TEST_F(BadFileTest, AFileRemovedWhileItPlaysFallsSilentUntilTheUserMovesOn) {
+    BootWith([](const fs::path& p) { fs::copy_file(TrackFixture(1), p); });
+    Choose(u"Charlie");  // the last entry: once it is gone, its index names no file
+    Run(1500);
+    FSOUND_STREAM* removed = g_app.stream;
+    fs::remove(player->test().storage() / "Bad" / "Charlie.mp3");
+
+    Run(10000);
+    EXPECT_EQ(g_app.stream, removed) << "nothing to reopen: the stream stays as it was";
+    EXPECT_TRUE(g_app.streamOpen);
+    EXPECT_EQ(g_app.queuePos, 2) << "no end notice comes";
+    Forward();
+    EXPECT_FALSE(g_app.streamOpen) << "past the last entry the queue ends";
+    EXPECT_EQ(g_app.queueCount, 0);
+}
+
+}  // namespace
+}  // namespace gyrola::test

@@ -1,0 +1,21 @@
+// The soak's random input: pen downs, moves and ups anywhere on the face, drags around the
+// ring, holds on the corner buttons, key presses and waits, as a headless script whose step
+// lines number the events from 1.
+#pragma once
+
+#include <cstdint>
+
+#include "host/headless/script.h"
+#include "win/windows.h"
+
+namespace gyrola::soak {
+
+// Where the generator aims: the face's buttons and wheel, read from a running player.
+struct FaceLayout {
+    RECT back, forward, menu, playPause, center, wheel;
+};
+
+/// `count` events from `seed`; the same seed always gives the same events.
+device::Script GenerateEvents(std::uint32_t seed, int count, const FaceLayout& face);
+
+}  // namespace gyrola::soak
