@@ -90,6 +90,10 @@ void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
     player.Pump();
     const POINT grab = Ring(0);
     player.Pen(WM_LBUTTONDOWN, grab.x, grab.y);
+    const POINT turned = Ring(15);
+    player.Pen(WM_MOUSEMOVE, turned.x, turned.y);
+    if (SendMessageW(List(), LB_GETCURSEL, 0, 0) != 501) state.SkipWithError("no list step");
+    player.Pen(WM_MOUSEMOVE, grab.x, grab.y);
     // Each move turns the wheel 15 degrees, back and forth: one list step every time.
     bool forth = true;
     std::vector<std::uint32_t> frame(240 * 320, 0x336699);
