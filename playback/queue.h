@@ -3,10 +3,15 @@
 
 #include "win/windows.h"
 
-// Builds the queue over the *.mp3 files of `folder` from the file entries of `list` (or
-// shuffled), with the file of enumeration index `chosen` current. Returns 1, or 0 when memory
-// runs out.
+// Builds the queue over the *.mp3 files of `folder` (never a folder that matches the pattern)
+// from the file entries of `list`, or shuffled with rand() and `chosen` first, with the file of
+// enumeration index `chosen` current. Returns 1, or 0 with an empty queue when memory runs out.
 int BuildQueue(HWND list, LPCWSTR folder, int chosen);
+
+// Fills `order` with the `count` values of the ascending `pool` in shuffled order: the value at
+// pool position `first` leads, and each later one is at position draw() modulo the values
+// left, which then close up behind it. `pool` is used up.
+void ShuffleFromPool(int* order, int* pool, int count, int first, int (*draw)());
 
 // Plays the next entry under the repeat mode; clears the queue after the last under REPEAT_OFF.
 void NextTrack();

@@ -1,19 +1,128 @@
 #include "playback/stream.h"
 
-void PlayQueueEntry(int, BOOL) {}
+#include "panels/status_bar.h"
+#include "playback/id3.h"
+#include "playback/queue.h"
+#include "shell/app_state.h"
+#include "shell/ids.h"
 
-int ResolveQueueEntry(int, LPWSTR) {
-    return 0;
+namespace {
+
+constexpr unsigned int STREAM_MODE = FSOUND_LOOP_OFF | FSOUND_NORMAL | FSOUND_2D;  // 0x2131
+
+// A path of PATH_CAPACITY UTF-16 units in the ANSI code page (UTF-8): a unit takes at most
+// three bytes, a surrogate pair four for its two units. So no path is ever cut.
+constexpr int ANSI_PATH_CAPACITY = PATH_CAPACITY * 3;
+
+// Finds match `index` of the queue's folder, closes the open stream, reads the new file's tags
+// and opens it with its end notice set. With `restart` the times start again from 0. False
+// when no new stream is open; with no such match, the open stream is left as it was.
+bool OpenQueueFile(int index, bool restart) {
+    WCHAR path[PATH_CAPACITY];
+    if (FAILED(StringCchCopyW(path, PATH_CAPACITY, g_app.queueFolder)) ||
+        FAILED(StringCchCatW(path, PATH_CAPACITY, u"*.mp3")) || !ResolveQueueEntry(index, path)) {
+        return false;
+    }
+    CloseStream();
+    if (restart) {
+        g_app.trackLengthSec = 0;
+        g_app.resumeMs = 0;
+        g_app.positionSec = 0;
+    }
+    ReadId3Tags(path, &g_app.tags);
+
+    char ansiPath[ANSI_PATH_CAPACITY];
+    if (!WideCharToMultiByte(CP_ACP, 0, path, -1, ansiPath, ANSI_PATH_CAPACITY, nullptr, nullptr)) {
+        return false;
+    }
+    g_app.stream = FSOUND_Stream_Open(ansiPath, STREAM_MODE, 0, 0);
+    if (!g_app.stream) return false;
+    // The notice goes to the main window, handed over here so that the library's thread
+    // reads nothing of the GUI thread's state.
+    FSOUND_Stream_SetEndCallback(g_app.stream, OnStreamEnd, g_app.hwndMain);
+    g_app.streamOpen = TRUE;
+    g_app.trackLengthSec = FSOUND_Stream_GetLengthMs(g_app.stream) / 1000;
+    return true;
 }
 
-void ReopenCurrentTrack() {}
-
-void TogglePause() {}
-
-void ApplyVolume(int) {}
-
-signed char OnStreamEnd(FSOUND_STREAM*, void*, int, void*) {
-    return 0;
+void StartPlaying(int fromMs) {
+    FSOUND_Stream_SetTime(g_app.stream, fromMs);
+    g_app.channel = FSOUND_Stream_Play(FSOUND_FREE, g_app.stream);
 }
 
-void HandleStreamEnd(FSOUND_STREAM*) {}
+}  // namespace
+
+void PlayQueueEntry(int index, BOOL startPaused) {
+    if (!OpenQueueFile(index, true)) return;
+    if (startPaused) {
+        g_app.paused = TRUE;
+    } else {
+        g_app.paused = FALSE;
+        g_app.channel = FSOUND_Stream_Play(FSOUND_FREE, g_app.stream);
+    }
+    ApplyVolume(g_app.volume);
+}
+
+int ResolveQueueEntry(int index, LPWSTR path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    bool reached = true;
+    for (int i = 0; i < index && reached; ++i) reached = FindNextFileW(search, &found);
+    FindClose(search);
+    if (!reached) return 0;
+    WCHAR resolved[PATH_CAPACITY];
+    if (FAILED(StringCchCopyW(resolved, PATH_CAPACITY, g_app.queueFolder)) ||
+        FAILED(StringCchCatW(resolved, PATH_CAPACITY, found.cFileName))) {
+        return 0;
+    }
+    StringCchCopyW(path, PATH_CAPACITY, resolved);
+    return 1;
+}
+
+void ReopenCurrentTrack() {
+    if (g_app.queueCount <= 0) return;
+    if (!OpenQueueFile(g_app.queueOrder[g_app.queuePos], false)) return;
+    if (!g_app.paused) StartPlaying(g_app.positionSec * 1000);
+    ApplyVolume(g_app.volume);
+}
+
+void TogglePause() {
+    if (!g_app.streamOpen) return;
+    if (g_app.paused) {
+        StartPlaying(g_app.resumeMs);
+        ApplyVolume(g_app.volume);
+        g_app.paused = FALSE;
+    } else {
+        g_app.resumeMs = FSOUND_Stream_GetTime(g_app.stream);
+        FSOUND_Stream_Stop(g_app.stream);
+        g_app.paused = TRUE;
+    }
+    PaintStatusBar(GetDlgItem(g_app.hwndMain, IDC_STATUS), FALSE);
+}
+
+void ApplyVolume(int percent) {
+    if (!g_app.streamOpen) return;
+    g_app.volume = percent;
+    FSOUND_SetVolume(g_app.channel, percent * 255 / 100);
+}
+
+void CloseStream() {
+    if (g_app.streamOpen && g_app.stream) {
+        FSOUND_Stream_Stop(g_app.stream);
+        FSOUND_Stream_Close(g_app.stream);
+    }
+    g_app.stream = nullptr;
+    g_app.streamOpen = FALSE;
+}
+
+signed char OnStreamEnd(FSOUND_STREAM* stream, void*, int, void* mainWindow) {
+    PostMessageW(static_cast<HWND>(mainWindow), WM_STREAM_END, 0, reinterpret_cast<LPARAM>(stream));
+    return TRUE;
+}
+
+void HandleStreamEnd(FSOUND_STREAM* stream) {
+    // A track changed by hand while this notice was on its way has already moved the queue.
+    if (!g_app.streamOpen || stream != g_app.stream) return;
+    NextTrack();
+}

@@ -20,9 +20,12 @@ void TogglePause();
 // Sets the volume, in percent, on the playing channel when a stream is open.
 void ApplyVolume(int percent);
 
+// Stops and closes the open stream, if any: no stream is open afterwards.
+void CloseStream();
+
 // The sound library's end-of-stream callback (library thread): hands the end to the GUI
-// thread by posting WM_STREAM_END to the main window. Returns TRUE.
-signed char OnStreamEnd(FSOUND_STREAM* stream, void* buffer, int length, void* userData);
+// thread by posting WM_STREAM_END to `mainWindow`, the callback's user data. Returns TRUE.
+signed char OnStreamEnd(FSOUND_STREAM* stream, void* buffer, int length, void* mainWindow);
 
 // The GUI thread's side of an end notice: advances the queue unless `stream` is no longer the
 // open stream.

@@ -1,6 +1,5 @@
 #include "shell/pen.h"
 
-#include "nav/menu_list.h"
 #include "nav/views.h"
 #include "panels/play_panel.h"
 #include "playback/queue.h"
@@ -8,6 +7,7 @@
 #include "settings/display_power.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
+#include "shell/view_steps.h"
 #include "skin/face.h"
 #include "skin/wheel.h"
 
@@ -29,59 +29,17 @@ bool InButtonArea(POINT pt) {
            PtInRect(&g_app.rcCenter, pt);
 }
 
-HWND PlayPanel() {
-    return GetDlgItem(g_app.hwndMain, IDC_PLAY);
-}
-
 int StepFromAnchor(int threshold) {
     return WheelStep(g_app.anchorPoint.x, g_app.anchorPoint.y, g_app.movePoint.x, g_app.movePoint.y,
                      threshold);
 }
 
-void StepVolume() {
-    int step = StepFromAnchor(FINE_THRESHOLD);
-    if (step == 0) return;
+// A wheel step in the volume, seek or list view; each counts from where the last registered.
+void WheelStepView(int threshold, void (*step)(int direction)) {
+    int direction = StepFromAnchor(threshold);
+    if (direction == 0) return;
     g_app.anchorPoint = g_app.movePoint;
-    int volume = g_app.volume + VOLUME_WHEEL_STEP * step;
-    if (volume < 0) volume = 0;
-    if (volume > 100) volume = 100;
-    if (volume == g_app.volume) return;
-    int previous = g_app.volume;
-    g_app.volume = volume;
-    if (ReachesMultipleOfTen(previous, volume)) PaintPlayPanel(PlayPanel(), FALSE);
-}
-
-void StepSeek() {
-    int step = StepFromAnchor(FINE_THRESHOLD);
-    if (step == 0) return;
-    g_app.anchorPoint = g_app.movePoint;
-    if (!g_app.seekPending) {
-        g_app.positionSec = FSOUND_Stream_GetTime(g_app.stream) / 1000;
-        g_app.seekPending = true;
-    }
-    int position = g_app.positionSec + SEEK_WHEEL_STEP * step;
-    if (position < 0) position = 0;
-    if (position > g_app.trackLengthSec) position = g_app.trackLengthSec;
-    if (position == g_app.positionSec) return;
-    // The stream moves at the next tick or pen-up, not here.
-    g_app.positionSec = position;
-    PaintPlayPanel(PlayPanel(), FALSE);
-}
-
-void StepList() {
-    int step = StepFromAnchor(LIST_THRESHOLD);
-    if (step == 0) return;
-    g_app.anchorPoint = g_app.movePoint;
-    HWND list = GetDlgItem(g_app.hwndMain, IDC_LIST);
-    int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    int current = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-    int index = current + step;
-    if (index < 0) index = 0;
-    if (index > count - 1) index = count - 1;
-    if (index == current) return;
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    PaintScrollIndicator(GetDlgItem(g_app.hwndMain, IDC_SCROLL));
-    DrainPenMoves();
+    step(direction);
 }
 
 }  // namespace
@@ -102,19 +60,19 @@ void OnPenDown(LPARAM lParam) {
     struct CornerButton {
         const RECT* area;
         HBITMAP pressed;
-        int x, y;
+        POINT at;
         bool scans;  // held past the next tick, it scans through the track
     };
     const CornerButton buttons[] = {
-        {&g_app.rcMenu, g_app.bmpMenuDn, 25, 260, false},
-        {&g_app.rcBack, g_app.bmpBackDn, 25, 125, true},
-        {&g_app.rcPlayPause, g_app.bmpPlayPauseDn, 120, 260, false},
-        {&g_app.rcForward, g_app.bmpForwardDn, 120, 125, true},
+        {&g_app.rcMenu, g_app.bmpMenuDn, MENU_PRESSED_AT, false},
+        {&g_app.rcBack, g_app.bmpBackDn, BACK_PRESSED_AT, true},
+        {&g_app.rcPlayPause, g_app.bmpPlayPauseDn, PLAY_PAUSE_PRESSED_AT, false},
+        {&g_app.rcForward, g_app.bmpForwardDn, FORWARD_PRESSED_AT, true},
     };
     for (const CornerButton& button : buttons) {
         if (!PtInRect(button.area, g_app.anchorPoint)) continue;
         if (button.scans) g_app.holdTicks = 1;
-        DrawPressedButton(button.pressed, button.x, button.y);
+        DrawPressedButton(button.pressed, button.at.x, button.at.y);
         return;
     }
 }
@@ -132,18 +90,20 @@ void OnPenMove(LPARAM lParam) {
 
     switch (g_app.viewState) {
         case VIEW_VOLUME:
-            StepVolume();
+            WheelStepView(FINE_THRESHOLD, [](int d) { StepVolume(VOLUME_WHEEL_STEP * d); });
             break;
         case VIEW_SEEK:
-            StepSeek();
+            WheelStepView(FINE_THRESHOLD, [](int d) { StepSeek(SEEK_WHEEL_STEP * d); });
             break;
         case VIEW_NOW_PLAYING:
             // This move only switches to the volume view; the next ones change the volume.
             g_app.viewState = VIEW_VOLUME;
-            PaintPlayPanel(PlayPanel(), TRUE);
+            PaintPlayPanel(GetDlgItem(g_app.hwndMain, IDC_PLAY), TRUE);
             break;
         case VIEW_LIST:
-            StepList();
+            WheelStepView(LIST_THRESHOLD, [](int d) {
+                if (StepListSelection(d)) DrainPenMoves();
+            });
             break;
         case VIEW_ABOUT:
             break;
@@ -195,14 +155,4 @@ void DrainPenMoves() {
     }
     while (PeekMessageW(&msg, g_app.hwndMain, WM_LBUTTONDBLCLK, WM_MOUSELAST, PM_REMOVE)) {
     }
-}
-
-bool ReachesMultipleOfTen(int from, int to) {
-    if (to % 10 == 0) return true;
-    int low = from < to ? from : to;
-    int high = from < to ? to : from;
-    for (int value = low + 1; value < high; ++value) {
-        if (value % 10 == 0) return true;
-    }
-    return false;
 }

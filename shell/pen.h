@@ -3,6 +3,12 @@
 
 #include "win/windows.h"
 
+// Where the pressed pictures of the corner buttons go on the face (top-left corners).
+constexpr POINT MENU_PRESSED_AT{25, 260};
+constexpr POINT BACK_PRESSED_AT{25, 125};
+constexpr POINT PLAY_PAUSE_PRESSED_AT{120, 260};
+constexpr POINT FORWARD_PRESSED_AT{120, 125};
+
 // The three pen messages of the main window; lParam carries the point (x low, y high).
 void OnPenDown(LPARAM lParam);
 void OnPenMove(LPARAM lParam);
@@ -11,7 +17,3 @@ void OnPenUp(LPARAM lParam);
 // Removes the pen moves queued for the main window after a list step. Pen-ups are kept, so a
 // tap that follows a stroke is never lost.
 void DrainPenMoves();
-
-// Whether a volume change from `from` to `to` lands on or passes over a multiple of 10: only
-// such changes redraw the volume bar and reach the sound.
-bool ReachesMultipleOfTen(int from, int to);

@@ -13,6 +13,9 @@ void Pen(UINT message, int x, int y);
 void Key(UINT vk);
 /// The desktop's close button: WM_CLOSE to the player's main (first top-level) window.
 void Close();
+/// The desktop window gained (true) or lost (false) the focus: the device's topmost visible
+/// window is activated, or the active one deactivated (WM_ACTIVATE, WA_INACTIVE).
+void Activation(bool active);
 /// Runs `task` on the GUI thread before the next message is retrieved; safe from any thread.
 void PostTask(std::function<void()> task);
 

@@ -7,7 +7,7 @@
 namespace gyrola::device {
 
 InputSink WindowSystemInput() {
-    return {input::Pen, input::Key, input::Close};
+    return {input::Pen, input::Key, input::Close, input::Activation};
 }
 
 // Loads device.options.script (none when empty); throws ScriptError when it cannot be read or

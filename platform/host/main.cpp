@@ -1,7 +1,9 @@
 // The gyrola executable: reads the command line, boots the device on the chosen host, runs
 // the player's WinMain, and writes the headless outputs when the run ends.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,9 @@ int Run(Options options) {
     try {
         ScopedDevice device(std::move(options), makeHost);
         SetProgramIcon(device.device());
+        // The C runtime's rand() is the device's: a desktop run draws new shuffles each time,
+        // a headless run keeps the runtime's fixed start so that a script replays exactly.
+        if (!device->options.headless) std::srand(std::random_device{}());
         HINSTANCE__ program{};  // the program's instance handle; only its identity matters
         WCHAR commandLine[] = u"";
         const int result = WinMain(&program, nullptr, commandLine, SW_SHOW);

@@ -73,6 +73,16 @@ void Close() {
     if (first) PostMessageW(first->handle, WM_CLOSE, 0, 0);
 }
 
+void Activation(bool active) {
+    UserState& user = User();
+    if (HandOver(user, [=] { Activation(active); })) return;
+    if (!active) {
+        Activate(user, nullptr, WA_INACTIVE);
+    } else if (!user.active) {
+        ActivateNext(user);
+    }
+}
+
 void PostTask(std::function<void()> task) {
     UserState& user = User();
     user.queue.PostTask(std::move(task));

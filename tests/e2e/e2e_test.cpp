@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
+#include "support/test_device.h"
 #include "support/wav_reader.h"
+#include "win/windows.h"
 
 extern char** environ;
 
@@ -176,6 +179,190 @@ TEST_F(E2eTest, OutputsThatCannotBeWrittenFailTheRun) {
     const Outcome o = Run({"--script", Script("wait 10\n"), "--screenshot", shot.string()});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find(shot.string()), std::string::npos) << o.err;
+}
+
+constexpr int kMixRate = 22050;       // the player's
+constexpr int kDefaultVolume = 50;    // percent, with no settings saved
+constexpr std::size_t kBlock = 1024;  // frames the sound library mixes at a time
+
+std::vector<std::int16_t> LeftChannel(const Wav& wav) {
+    std::vector<std::int16_t> left;
+    for (std::size_t i = 0; i + 1 < wav.samples.size(); i += 2) left.push_back(wav.samples[i]);
+    return left;
+}
+
+// What the device's sound library makes of `file` at the player's mix rate and volume: the left
+// channel, from its first frame to the millisecond of its end.
+std::vector<std::int16_t> Reference(const std::filesystem::path& file) {
+    TempDir out;
+    const auto wav = out.path() / "reference.wav";
+    std::uint64_t endMs = 0;
+    {
+        TestDevice device([&](device::Options& options) { options.audioOut = wav; });
+        FSOUND_SetBufferSize(200);
+        FSOUND_Init(kMixRate, 48, FSOUND_INIT_GLOBALFOCUS);
+        std::filesystem::copy_file(file, device.storage() / "track.mp3");
+        FSOUND_STREAM* stream = FSOUND_Stream_Open("\\track.mp3", 0x2131, 0, 0);
+        FSOUND_SetVolume(FSOUND_Stream_Play(FSOUND_FREE, stream), kDefaultVolume * 255 / 100);
+        auto& clock = device.device().clock;
+        clock.AdvanceTo(clock.NextDeadline().value_or(0));
+        endMs = clock.Now();
+    }
+    auto left = LeftChannel(ReadWav(wav).value_or(Wav{}));
+    left.resize(std::min<std::size_t>(left.size(), endMs * kMixRate / 1000));
+    return left;
+}
+
+// Whether `heard` holds `track` whole from frame `at`.
+bool HoldsAt(const std::vector<std::int16_t>& heard, std::size_t at,
+             const std::vector<std::int16_t>& track) {
+    return at + track.size() <= heard.size() &&
+           std::equal(track.begin(), track.end(), heard.begin() + static_cast<long>(at));
+}
+
+bool SilentBetween(const std::vector<std::int16_t>& heard, std::size_t from, std::size_t to) {
+    to = std::min(to, heard.size());
+    return std::all_of(heard.begin() + static_cast<long>(std::min(from, to)),
+                       heard.begin() + static_cast<long>(to),
+                       [](std::int16_t s) { return s == 0; });
+}
+
+// The ink of a picture: which pixels of the rectangle differ from its `background`.
+std::vector<bool> Ink(const device::Image& image, RECT rect, std::uint32_t background) {
+    std::vector<bool> ink;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            ink.push_back(image.pixels[static_cast<std::size_t>(y * image.width + x)] !=
+                          background);
+        }
+    }
+    return ink;
+}
+
+// The track panel's three lines as the device draws them in the player's font: title, artist
+// and album centred at the tops 11, 27 and 43 of a 182x60 panel.
+device::Image TrackLines(const std::u16string& title, const std::u16string& artist,
+                         const std::u16string& album) {
+    TestDevice device;
+    HDC screen = GetDC(nullptr);
+    HDC hdc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 182, 60);
+    HGDIOBJ oldBitmap = SelectObject(hdc, bitmap);
+    LOGFONTW logFont = {};
+    logFont.lfHeight = 15;
+    logFont.lfWeight = FW_BOLD;
+    StringCchCopyW(logFont.lfFaceName, LF_FACESIZE, u"System");
+    HFONT font = CreateFontIndirectW(&logFont);
+    HGDIOBJ oldFont = SelectObject(hdc, font);
+    PatBlt(hdc, 0, 0, 182, 60, WHITENESS);
+    SetBkColor(hdc, 0xFFFFFF);
+    RECT line = {0, 11, 182, 60};
+    for (const auto* text : {&title, &artist, &album}) {
+        DrawTextW(hdc, text->c_str(), -1, &line, DT_CENTER);
+        line.top += 16;
+    }
+    device::Image image{182, 60, {}};
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 182; ++x) {
+            const COLORREF c = GetPixel(hdc, x, y);
+            image.pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        }
+    }
+    SelectObject(hdc, oldFont);
+    SelectObject(hdc, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(hdc);
+    ReleaseDC(nullptr, screen);
+    return image;
+}
+
+// Choosing a track in the browser plays the folder on from it; the queue ends with the folder.
+TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
+    const auto source = std::filesystem::path(GYROLA_SOURCE_DIR) / "demo" / "Harbour Lights";
+    std::filesystem::create_directories(dir.path() / "music");
+    std::filesystem::copy(source, dir.path() / "music" / "Harbour Lights");
+    const auto start = dir.path() / "start.png";
+    const auto playing = dir.path() / "playing.png";
+    const auto end = dir.path() / "end.png";
+    const auto wav = dir.path() / "heard.wav";
+    const Outcome o = Run({"--headless", "--audio-out", wav.string(), "--script",
+                           Script("wait 500\n"
+                                  "screenshot " +
+                                  start.string() +
+                                  "\n"
+                                  "tap 120 220\n"  // Explore
+                                  "wait 100\n"
+                                  "tap 120 220\n"  // Harbour Lights, the one folder
+                                  "wait 100\n"
+                                  "down 190 220\n"  // one step clockwise on the wheel
+                                  "move 188 238\n"
+                                  "up 188 238\n"
+                                  "wait 100\n"
+                                  "tap 120 220\n"  // 02 Lanterns
+                                  "wait 1000\n"
+                                  "screenshot " +
+                                  playing.string() +
+                                  "\n"
+                                  "wait 70000\n"
+                                  "screenshot " +
+                                  end.string() + "\n")});
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    // The WAV: Lanterns from its first sample, each next track within one block of the end
+    // of the one before, then silence.
+    const auto heard = LeftChannel(ReadWav(wav).value_or(Wav{}));
+    const auto it = std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; });
+    ASSERT_NE(it, heard.end()) << "nothing was heard";
+    const auto lanterns = Reference(source / "02 Lanterns.mp3");
+    ASSERT_GT(lanterns.size(), std::size_t{kMixRate});
+    const auto lead = static_cast<std::size_t>(
+        std::find_if(lanterns.begin(), lanterns.end(), [](std::int16_t s) { return s != 0; }) -
+        lanterns.begin());
+    std::size_t at = static_cast<std::size_t>(it - heard.begin()) - lead;
+    ASSERT_TRUE(HoldsAt(heard, at, lanterns)) << "from frame " << at;
+    at += lanterns.size();
+    for (const char* next : {"03 Slow Current.mp3", "04 Evening Harbour.mp3"}) {
+        SCOPED_TRACE(next);
+        const auto track = Reference(source / next);
+        ASSERT_GT(track.size(), std::size_t{kMixRate});
+        std::size_t gap = 0;
+        while (gap <= kBlock && !HoldsAt(heard, at + gap, track)) ++gap;
+        ASSERT_LE(gap, kBlock) << "not found within a block of frame " << at;
+        EXPECT_TRUE(SilentBetween(heard, at, at + gap));
+        at += gap + track.size();
+    }
+    EXPECT_TRUE(SilentBetween(heard, at, heard.size())) << "the queue ended with the folder";
+    EXPECT_GT(heard.size(), at + kMixRate) << "and the run went on";
+
+    // The now-playing screen shows the tag of Lanterns.
+    const auto shot = ReadPng(playing);
+    ASSERT_TRUE(shot);
+    const RECT panel = {29, 28, 211, 88};  // the track panel on the screen
+    const std::uint32_t background = shot->pixels[static_cast<std::size_t>(87 * 240 + 210)];
+    const auto expected = TrackLines(u"Lanterns", u"Mira Sol", u"Harbour Lights");
+    const auto drawn = Ink(*shot, panel, background);
+    const auto wanted = Ink(expected, {0, 0, 182, 60}, 0xFFFFFF);
+    const auto differ = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        long count = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+        return count;
+    };
+    EXPECT_EQ(differ(drawn, wanted), 0);
+    EXPECT_GT(std::count(wanted.begin(), wanted.end(), true), 300);
+
+    // At the end the main menu is back with "Explore" selected, as at the start: the status bar
+    // and the first row are the same picture.
+    const auto first = ReadPng(start);
+    const auto last = ReadPng(end);
+    ASSERT_TRUE(first && last);
+    const RECT statusAndFirstRow = {29, 8, 211, 46};
+    for (int y = statusAndFirstRow.top; y < statusAndFirstRow.bottom; ++y) {
+        for (int x = statusAndFirstRow.left; x < statusAndFirstRow.right; ++x) {
+            const auto i = static_cast<std::size_t>(y * 240 + x);
+            ASSERT_EQ(first->pixels[i], last->pixels[i]) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(E2eTest, WithoutADisplayTheDesktopRunSaysSo) {

@@ -119,5 +119,20 @@ TEST_F(FocusTest, HidingTheActiveWindowActivatesTheNextOne) {
     EXPECT_EQ(Notices(), (N{{first, WM_ACTIVATE, WA_ACTIVE}}));
 }
 
+TEST_F(FocusTest, TheDesktopWindowLosingFocusDeactivatesAndRegainingItReactivates) {
+    const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
+    SetFocus(main);
+    using N = std::vector<std::tuple<HWND, UINT, WPARAM>>;
+    Notices();
+    device::input::Activation(false);
+    EXPECT_EQ(Notices(), (N{{main, WM_ACTIVATE, WA_INACTIVE}}));
+    device::input::Activation(false);  // already inactive: nothing more
+    EXPECT_EQ(Notices(), N{});
+    device::input::Activation(true);
+    EXPECT_EQ(Notices(), (N{{main, WM_ACTIVATE, WA_ACTIVE}}));
+    device::input::Activation(true);
+    EXPECT_EQ(Notices(), N{});
+}
+
 }  // namespace
 }  // namespace gyrola::test

@@ -98,6 +98,20 @@ TEST_F(HeadlessHostTest, PollGoesOnWithTheScriptOnlyWhenAWaitWasSleptThrough) {
     EXPECT_FALSE(host->WaitForInput(std::nullopt));
 }
 
+TEST_F(HeadlessHostTest, AScriptThatEndsWithThePenDownLiftsItForAWaitingHandler) {
+    auto host = Host("down 5 5\nmove 6 7\nwait 300\n");
+    ASSERT_TRUE(host->WaitForInput(std::nullopt));
+    ASSERT_TRUE(host->WaitForInput(std::nullopt));
+    // A handler that waits for the pen to lift, sleeping between polls.
+    for (int i = 0; i < 4; ++i) {
+        host->PollInput();
+        clock.Sleep(200);
+    }
+    EXPECT_EQ(delivered,
+              (std::vector<Delivered>{{0, "down 5 5"}, {0, "move 6 7"}, {600, "up 6 7"}}));
+    EXPECT_FALSE(host->WaitForInput(std::nullopt));
+}
+
 TEST_F(HeadlessHostTest, AHandlerThatSleepsBetweenPollsIsWaitingForInput) {
     auto host = Host("down 5 5\nmove 6 6\nwait 300\nmove 7 7\nup 7 7\nscreenshot " +
                      (dir.path() / "late.png").string() + "\nkey UP\n");

@@ -101,6 +101,7 @@ class SdlHostTest : public ::testing::Test {
             },
             [this](UINT vk) { got.push_back("key " + std::to_string(vk)); },
             [this] { got.push_back("close"); },
+            [this](bool active) { got.push_back(active ? "active" : "inactive"); },
         };
         host = SdlHost::Open(clock, screen, 2, sink);
         ASSERT_TRUE(host) << SDL_GetError();
@@ -165,6 +166,22 @@ TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
     host->PollInput();
     EXPECT_EQ(
         got, (std::vector<std::string>{"key 13", "key 38", "key 38", "key 40", "key 40", "close"}));
+}
+
+TEST_F(SdlHostTest, LosingFocusLiftsAHeldPenAndDeactivates) {
+    auto focus = [this](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        Push(e);
+    };
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 21, 41);
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    host->PollInput();
+    EXPECT_EQ(got, (std::vector<std::string>{"513 10 20", "514 10 20", "inactive", "active",
+                                             "inactive"}));
 }
 
 TEST_F(SdlHostTest, WakeEndsAWaitWithoutADeadline) {

@@ -14,6 +14,7 @@
 #include "core/resources.h"
 #include "core/screen.h"
 #include "gdi/bmp.h"
+#include "player_resources.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
 #include "win/windows.h"
@@ -114,6 +115,25 @@ inline std::string CompareFace(const device::Screen& screen, const device::Image
     }
     if (differing == 0) return {};
     return std::to_string(differing) + " pixels differ; " + first.str();
+}
+
+// The face as it must show now, with the thumb where it is and, when named, a pressed picture
+// at `at` (of the current skin).
+inline device::Image ExpectedFace(std::optional<std::u16string> pressed = {}, POINT at = {}) {
+    bool plastic = g_app.skin == SKIN_PLASTIC;
+    device::Image face =
+        ReferenceFace(PlayerResources(), plastic, POINT{g_app.thumbX, g_app.thumbY});
+    if (pressed) {
+        std::optional<device::Image> piece =
+            FindBitmap(PlayerResources(), *pressed + (plastic ? u"P" : u""));
+        if (piece) DrawPiece(face, *piece, at.x, at.y, true);
+    }
+    return face;
+}
+
+// Empty when the screen shows `face` outside the visible LCD windows.
+inline std::string FaceDiff(const device::Screen& screen, const device::Image& face) {
+    return CompareFace(screen, face, LcdWindowRects());
 }
 
 }  // namespace gyrola::test

@@ -10,6 +10,7 @@
 #include "face_reference.h"
 #include "player_device.h"
 #include "shell/pen.h"
+#include "shell/view_steps.h"
 #include "skin/wheel.h"
 
 namespace gyrola::test {
@@ -58,23 +59,6 @@ void FillList(int count, int selection) {
 
 int Selection() {
     return static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0));
-}
-
-// The face as it must show with the thumb at its current place, or with a pressed piece on it.
-device::Image Face(std::optional<std::u16string> pressed = {}, POINT at = {}) {
-    bool plastic = g_app.skin == SKIN_PLASTIC;
-    device::Image face =
-        ReferenceFace(PlayerResources(), plastic, POINT{g_app.thumbX, g_app.thumbY});
-    if (pressed) {
-        std::optional<device::Image> piece =
-            FindBitmap(PlayerResources(), *pressed + (plastic ? u"P" : u""));
-        if (piece) DrawPiece(face, *piece, at.x, at.y, true);
-    }
-    return face;
-}
-
-std::string FaceDiff(PlayerDevice& player, const device::Image& face) {
-    return CompareFace(player.device().screen, face, LcdWindowRects());
 }
 
 class PenTest : public testing::Test {
@@ -163,7 +147,7 @@ TEST_F(PenTest, ThumbFollowsTheStrokeAtItsGrabDistance) {
     EXPECT_EQ(g_app.thumbX, 99);
     EXPECT_EQ(g_app.thumbY, 257);
     EXPECT_TRUE(g_app.wheelDragged);
-    EXPECT_EQ(FaceDiff(player, Face()), "");
+    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
     player.Pen(WM_LBUTTONUP, Ring(90).x, Ring(90).y);
     EXPECT_FALSE(g_app.wheelDragged);
 
@@ -176,7 +160,7 @@ TEST_F(PenTest, ThumbFollowsTheStrokeAtItsGrabDistance) {
     EXPECT_EQ(g_app.grabOffset, WheelAngle(grab.x, grab.y));
     EXPECT_EQ(g_app.thumbAngle, WheelAngle(drag.x, drag.y) - WheelAngle(grab.x, grab.y));
     EXPECT_LT(g_app.thumbAngle, 0);
-    EXPECT_EQ(FaceDiff(player, Face()), "");
+    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
 }
 
 TEST_F(PenTest, CornerButtonsShowPressedUntilThePenLifts) {
@@ -198,11 +182,11 @@ TEST_F(PenTest, CornerButtonsShowPressedUntilThePenLifts) {
         player.Pen(WM_LBUTTONDOWN, c.down.x, c.down.y);
         EXPECT_EQ(g_app.holdTicks, c.holdTicks);
         EXPECT_NE(g_app.tickTimer, 0u);
-        EXPECT_EQ(FaceDiff(player, Face(name, c.at)), "");
+        EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace(name, c.at)), "");
 
         player.Pen(WM_LBUTTONUP, c.down.x, c.down.y);
         EXPECT_EQ(g_app.holdTicks, 0);
-        EXPECT_EQ(FaceDiff(player, Face()), "");
+        EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
     }
 }
 
@@ -210,12 +194,12 @@ TEST_F(PenTest, PenUpDecidesAndTheCentreButtonDoesNotRepaint) {
     g_app.viewState = VIEW_ABOUT;  // where the centre button does nothing else
     // Down on MENU, up on FORWARD: the face is repainted, the pressed MENU goes.
     Play(player, {Down({40, 300}), Up({200, 140})});
-    EXPECT_EQ(FaceDiff(player, Face()), "");
+    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
     EXPECT_EQ(g_app.anchorPoint.x, 200);
 
     // Down on MENU, up on the centre button: no repaint, so the pressed MENU stays.
     Play(player, {Down({40, 300}), Up({120, 220})});
-    EXPECT_EQ(FaceDiff(player, Face(u"IDB_MENUDN", {25, 260})), "");
+    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace(u"IDB_MENUDN", {25, 260})), "");
 }
 
 TEST_F(PenTest, SlideFromAButtonOntoTheRingFiresNothing) {
@@ -223,7 +207,8 @@ TEST_F(PenTest, SlideFromAButtonOntoTheRingFiresNothing) {
     POINT ring = Ring(135);
     Play(player, {Down({40, 300}), Move(ring)});
     EXPECT_TRUE(g_app.wheelDragged);
-    EXPECT_EQ(FaceDiff(player, Face()), "");  // the thumb's move took the pressed picture away
+    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()),
+              "");  // the thumb's move took the pressed picture away
 
     player.Pen(WM_LBUTTONUP, ring.x, ring.y);
     EXPECT_FALSE(g_app.wheelDragged);

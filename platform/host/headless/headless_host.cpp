@@ -6,6 +6,7 @@
 
 #include "host/png_writer.h"
 #include "host/utf8.h"
+#include "win/user.h"
 
 namespace gyrola::device {
 
@@ -50,6 +51,8 @@ bool HeadlessHost::RunLine() {
         return false;
     }
     if (const auto* pen = std::get_if<ScriptPen>(&step.action)) {
+        penDown_ = pen->message != WM_LBUTTONUP;
+        penAt_ = {pen->x, pen->y};
         input_.pen(pen->message, pen->x, pen->y);
     } else if (const auto* key = std::get_if<ScriptKey>(&step.action)) {
         input_.key(key->vk);
@@ -98,6 +101,12 @@ void HeadlessHost::PollInput() {
             continue;
         }
         if (RunLine()) return;
+    }
+    // The script ended with the pen down. A handler waiting for it to lift (scanning while a
+    // button is held) would wait forever, so it lifts where it was.
+    if (penDown_) {
+        penDown_ = false;
+        input_.pen(WM_LBUTTONUP, penAt_.x, penAt_.y);
     }
 }
 

@@ -22,6 +22,7 @@ struct InputSink {
     std::function<void(UINT message, int x, int y)> pen;
     std::function<void(UINT vk)> key;
     std::function<void()> close;
+    std::function<void(bool active)> activate = {};  // the desktop window gained or lost focus
 };
 
 /// The window system's input hand-off (core/input.h).
@@ -66,6 +67,8 @@ class HeadlessHost final : public Host {
     size_t next_ = 0;                         // the next script step to run
     std::optional<std::uint64_t> waitUntil_;  // a `wait` in progress ends at this device time
     std::optional<std::uint64_t> lastPoll_;   // the last PollInput since the device was idle
+    bool penDown_ = false;                    // the script's pen is down, at penAt_
+    POINT penAt_{};
     bool ok_ = true;
 
     AudioPull pull_;                  // the open audio output's source, if any

@@ -146,6 +146,10 @@ void SdlHost::Handle(const SDL_Event& event) {
                 penDown_ = false;
                 input_.pen(WM_LBUTTONUP, penAt_.x, penAt_.y);
             }
+            if (input_.activate && (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
+                input_.activate(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            }
             break;
         case SDL_QUIT:  // the window's close button, or an interrupt from the terminal
             input_.close();

@@ -1,13 +1,12 @@
+#include "nav/views.h"
+#include "settings/display_power.h"
+#include "shell/app_state.h"
 #include "shell/keys_tick.h"
 
-#include "nav/views.h"
-#include "shell/app_state.h"
-
-void OnKeyDown(WPARAM) {}
-
-void OnTick() {}
-
-void OnActivate(WPARAM) {}
+void OnActivate(WPARAM wParam) {
+    // Another window coming forward wakes a display that "Display Off" switched off.
+    if (LOWORD(wParam) == WA_INACTIVE && g_app.displayOff) SetDisplayPower(TRUE);
+}
 
 void OnListFocus() {
     // Keys keep coming to the main window; a tap on the list while a track is open shows it.
