@@ -1,7 +1,10 @@
 // The player at its everyday work, side by side with what the host does for the same: listing
-// a folder of 10,000 tracks beside a sorted readdir of it, and one wheel step in the list
-// beside copying one frame of the screen.
+// a folder of 10,000 tracks beside a sorted readdir of it (and the floor of that figure), and
+// one wheel step in the list beside copying one frame of the screen.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include "nav/views.h"
 #include "player/player_device.h"
 #include "side_by_side.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -116,3 +120,28 @@ void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
 BENCHMARK(BM_WheelStepBesideFrameCopy);
 
 }  // namespace
+
+// The least any search that gives each entry's attributes, as the device's does, must do:
+// read the folder and stat every entry. Beside the sorted readdir, the floor of the figure
+// above.
+void BM_StatAllBesideSortedReaddir(benchmark::State& state) {
+    gyrola::test::TempDir storage;
+    MakeTracks(storage.path() / "Big", 10000);
+    const std::string host = (storage.path() / "Big").string();
+    SideBySide(
+        state,
+        [&] {
+            const int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (DIR* dir = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0))) {
+                while (const dirent* entry = readdir(dir)) {
+                    struct stat st {};
+                    fstatat(fd, entry->d_name, &st, 0);
+                    benchmark::DoNotOptimize(st.st_size);
+                }
+                closedir(dir);
+            }
+            close(fd);
+        },
+        [&] { benchmark::DoNotOptimize(SortedReaddir(host)); });
+}
+BENCHMARK(BM_StatAllBesideSortedReaddir)->Unit(benchmark::kMillisecond);

@@ -91,6 +91,12 @@ std::u16string Utf8ToUtf16(std::string_view text, bool* invalid) {
     out.reserve(text.size());
     bool bad = false;
     while (!text.empty()) {
+        // ASCII, most of every file name, takes the short way.
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            out.push_back(static_cast<char16_t>(text.front()));
+            text.remove_prefix(1);
+            continue;
+        }
         const Decoded d = DecodeOne(text);
         if (d.ok) {
             AppendUtf16(out, d.code);
