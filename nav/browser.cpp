@@ -64,19 +64,28 @@ void ListEntries(HWND list, LPCWSTR folder) {
 }
 
 // Replaces a shortened list text by the full name of entry `enumIndex` of the folder's scan.
-void LookUpFullName(LPWSTR name, bool isFolder, int enumIndex) {
+// The folder may have changed since it was listed, so the name found must begin with the
+// shown text less its "..."; false when it does not, or the entry is gone.
+bool LookUpFullName(LPWSTR name, bool isFolder, int enumIndex) {
     WCHAR search[PATH_CAPACITY];
     if (FAILED(StringCchCopyW(search, PATH_CAPACITY, g_app.browsePath)) ||
         FAILED(StringCchCatW(search, PATH_CAPACITY, isFolder ? u"*.*" : u"*.mp3"))) {
-        return;
+        return false;
     }
     WIN32_FIND_DATAW found;
     HANDLE handle = FindFirstFileW(search, &found);
-    if (handle == INVALID_HANDLE_VALUE) return;
+    if (handle == INVALID_HANDLE_VALUE) return false;
     bool reached = true;
     for (int i = 0; i < enumIndex && reached; ++i) reached = FindNextFileW(handle, &found);
-    if (reached) StringCchCopyW(name, PATH_CAPACITY, found.cFileName);
     FindClose(handle);
+    if (!reached) return false;
+    // The text before the "..." is a prefix of the full name, unit for unit.
+    const int shown = lstrlenW(name) - 3;
+    for (int i = 0; i < shown; ++i) {
+        if (found.cFileName[i] != name[i]) return false;
+    }
+    StringCchCopyW(name, PATH_CAPACITY, found.cFileName);
+    return true;
 }
 
 void EnterOrPlay(HWND list, int index) {
@@ -89,8 +98,12 @@ void EnterOrPlay(HWND list, int index) {
         const int length = lstrlenW(name);
         name[length >= 2 ? length - 2 : 0] = 0;  // the "\t>" marker
     }
-    if (lstrlenW(name) >= 3 && EndsWith(name, u"...", false))
-        LookUpFullName(name, isFolder, enumIndex);
+    if (lstrlenW(name) >= 3 && EndsWith(name, u"...", false) &&
+        !LookUpFullName(name, isFolder, enumIndex)) {
+        // The folder changed under the listing: show it as it is now, and open nothing.
+        ListFolder(list, g_app.browsePath);
+        return;
+    }
 
     // The listing leaves out what would not fit; a name found anew may still be too long.
     if (!PathFits(g_app.browsePath, name, isFolder ? u"\\*.mp3" : u"\\")) return;

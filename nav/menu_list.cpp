@@ -4,6 +4,9 @@
 #include "shell/app_state.h"
 #include "shell/ids.h"
 
+// The thumb of a list too long for the indicator's arithmetic keeps this many pixels.
+constexpr int MIN_THUMB_HEIGHT = 3;
+
 int AddListItem(HWND list, LPCWSTR text, BOOL isSubmenu, BOOL sorted) {
     RECT rc;
     GetClientRect(list, &rc);
@@ -65,7 +68,10 @@ void PaintScrollIndicator(HWND panel) {
         int thumbBottom = trackBottom;
         if (count > 5) {
             const int percent = 500 / count;
-            const int length = (height * percent) / 100;
+            int length = (height * percent) / 100;
+            // Long lists would truncate the thumb to nothing: it keeps a few pixels so that
+            // the position still shows, placed by the same formula.
+            if (length == 0) length = height < MIN_THUMB_HEIGHT ? height : MIN_THUMB_HEIGHT;
             const double step = static_cast<double>(trackBottom - length - trackTop) /
                                 static_cast<double>(count - 5);
             if (top == count - 5) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/image.h"
@@ -58,12 +59,17 @@ class Host {
     /// Brings the device window to the front (a second start of the player asked for it).
     virtual void Raise() = 0;
 
+    /// The program's windows are all hidden (the player's "Hide"): the desktop window is
+    /// iconified until one shows again (false). Headless, the screen simply shows black.
+    virtual void SetHidden(bool) {}
+
     /// The window icon (icon resource 101 of the program, once it is loaded).
     virtual void SetIcon(const Image& icon) = 0;
 };
 
 std::unique_ptr<Host> MakeHeadlessHost(Device& device);
-/// Null when no display can be opened.
-std::unique_ptr<Host> MakeDesktopHost(Device& device);
+/// Null when the desktop window cannot be opened, with the one line that says what failed in
+/// `*why` when given.
+std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why = nullptr);
 
 }  // namespace gyrola::device

@@ -16,6 +16,9 @@ void Close();
 /// The desktop window gained (true) or lost (false) the focus: the device's topmost visible
 /// window is activated, or the active one deactivated (WM_ACTIVATE, WA_INACTIVE).
 void Activation(bool active);
+/// The desktop window was restored while every window was hidden: shows and activates the
+/// main (first top-level) window, as the handheld's task switcher would.
+void Restore();
 /// Runs `task` on the GUI thread before the next message is retrieved; safe from any thread.
 void PostTask(std::function<void()> task);
 

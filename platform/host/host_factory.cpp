@@ -7,21 +7,25 @@
 namespace gyrola::device {
 
 InputSink WindowSystemInput() {
-    return {input::Pen, input::Key, input::Close, input::Activation};
+    return {input::Pen, input::Key, input::Close, input::Activation, input::Restore};
 }
 
-// Loads device.options.script (none when empty); throws ScriptError when it cannot be read or
-// has a bad line, so that nothing runs.
+// Opens device.options.script (none when empty); throws ScriptError when it cannot be read,
+// so that nothing runs. Its lines are read as the run goes.
 std::unique_ptr<Host> MakeHeadlessHost(Device& device) {
     const auto& options = device.options;
-    Script script;
-    if (!options.script.empty()) script = LoadScript(options.script, options.width, options.height);
-    return std::make_unique<HeadlessHost>(device.clock, device.screen, std::move(script),
-                                          WindowSystemInput(), options.audioOut);
+    if (options.script.empty()) {
+        return std::make_unique<HeadlessHost>(device.clock, device.screen, Script{},
+                                              WindowSystemInput(), options.audioOut);
+    }
+    return std::make_unique<HeadlessHost>(
+        device.clock, device.screen, ScriptReader(options.script, options.width, options.height),
+        WindowSystemInput(), options.audioOut);
 }
 
-std::unique_ptr<Host> MakeDesktopHost(Device& device) {
-    return SdlHost::Open(device.clock, device.screen, device.options.scale, WindowSystemInput());
+std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why) {
+    return SdlHost::Open(device.clock, device.screen, device.options.scale, WindowSystemInput(),
+                         why);
 }
 
 }  // namespace gyrola::device

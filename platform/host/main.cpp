@@ -12,6 +12,8 @@
 #include "host/headless/headless_host.h"
 #include "host/options.h"
 #include "host/png_writer.h"
+#include "host/quote.h"
+#include "kernel/folders.h"
 #include "player_resources.h"
 #include "win/user.h"
 
@@ -35,31 +37,51 @@ void SetProgramIcon(Device& device) {
     }
 }
 
+// The folder the device will browse, checked before it boots: a typo in --storage is said at
+// once instead of showing an empty library. Empty when it can be browsed.
+std::string CheckStorage(Options& options) {
+    const bool given = !options.storage.empty();
+    options.storage = ChooseStorageFolder(options.storage, HostEnvironment::FromProcess());
+    const std::string problem = StorageProblem(options.storage);
+    if (problem.empty()) return {};
+    return (given ? "--storage " : "storage ") + Printable(options.storage.string()) + ": " +
+           problem;
+}
+
 int Run(Options options) {
-    // The script is read before the device boots, so a bad line stops the run before
-    // anything has happened.
-    std::optional<Script> script;
+    if (const std::string problem = CheckStorage(options); !problem.empty()) {
+        Error(problem);
+        return kExitUsage;
+    }
+    std::fprintf(stderr, "gyrola: storage: %s\n", Printable(options.storage.string()).c_str());
+    // The script is opened before the device boots, so that one that cannot be read stops the
+    // run before anything has happened; its lines are read as the run goes.
+    std::optional<ScriptReader> script;
     if (!options.script.empty()) {
         try {
-            script = LoadScript(options.script, options.width, options.height);
+            script.emplace(options.script, options.width, options.height);
         } catch (const ScriptError& e) {
-            std::fprintf(stderr, "%s\n", e.what());
+            Error(e.what());
             return kExitUsage;
         }
     }
     HeadlessHost* headless = nullptr;
-    bool noDisplay = false;
+    std::string desktopError;
     auto makeHost = [&](Device& device) -> std::unique_ptr<Host> {
         if (device.options.headless) {
-            auto host = std::make_unique<HeadlessHost>(
-                device.clock, device.screen, script ? std::move(*script) : Script{},
-                WindowSystemInput(), device.options.audioOut);
+            std::unique_ptr<HeadlessHost> host;
+            if (script) {
+                host =
+                    std::make_unique<HeadlessHost>(device.clock, device.screen, std::move(*script),
+                                                   WindowSystemInput(), device.options.audioOut);
+            } else {
+                host = std::make_unique<HeadlessHost>(device.clock, device.screen, Script{},
+                                                      WindowSystemInput(), device.options.audioOut);
+            }
             headless = host.get();
             return host;
         }
-        auto host = MakeDesktopHost(device);
-        noDisplay = host == nullptr;
-        return host;
+        return MakeDesktopHost(device, &desktopError);
     };
     try {
         ScopedDevice device(std::move(options), makeHost);
@@ -71,6 +93,8 @@ int Run(Options options) {
         WCHAR commandLine[] = u"";
         const int result = WinMain(&program, nullptr, commandLine, SW_SHOW);
 
+        // A bad script line stopped the run: its outputs would show a run that did not happen.
+        if (headless && headless->scriptFailed()) return kExitUsage;
         int status = result;
         const Options& o = device->options;
         if (!o.screenshot.empty()) {
@@ -80,16 +104,11 @@ int Run(Options options) {
                 status = kExitFailure;
             }
         }
-        if (headless && !headless->ok()) status = kExitFailure;
+        if (headless && !headless->Finish()) status = kExitFailure;
         return status;
     } catch (const std::exception& e) {
-        if (noDisplay) {
-            Error(
-                "no display: run with --headless (and --script FILE), or under a virtual "
-                "display such as xvfb-run");
-        } else {
-            Error(std::string("cannot start the device: ") + e.what());
-        }
+        Error(desktopError.empty() ? std::string("cannot start the device: ") + e.what()
+                                   : desktopError);
         return kExitFailure;
     }
 }

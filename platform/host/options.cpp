@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "host/quote.h"
+
 namespace gyrola::device {
 
 namespace {
@@ -50,7 +52,7 @@ class Reader {
   private:
     void Step(std::string_view arg, CommandLine& out) {
         if (arg.substr(0, 2) != "--" || arg.size() == 2) {
-            return Fail(out, "unexpected argument '" + std::string(arg) + "'");
+            return Fail(out, "unexpected argument " + Quoted(arg));
         }
         // --name=value and --name value are the same.
         std::optional<std::string_view> inlineValue;
@@ -72,7 +74,7 @@ class Reader {
         const bool known = name == "--storage" || name == "--config-dir" || name == "--scale" ||
                            name == "--screen" || name == "--script" || name == "--screenshot" ||
                            name == "--audio-out";
-        if (!known) return Fail(out, "unknown option '" + std::string(name) + "'");
+        if (!known) return Fail(out, "unknown option " + Quoted(name));
         std::string_view value;
         if (inlineValue) {
             value = *inlineValue;
@@ -85,15 +87,14 @@ class Reader {
             const auto scale = Integer(value);
             if (!scale || *scale < 1 || *scale > kMaxScale) {
                 return Fail(out, "--scale: expected a whole number from 1 to " +
-                                     std::to_string(kMaxScale) + ", got '" + std::string(value) +
-                                     "'");
+                                     std::to_string(kMaxScale) + ", got " + Quoted(value));
             }
             o.scale = *scale;
         } else if (name == "--screen") {
             if (!ParseScreen(value, o)) {
                 return Fail(out, "--screen: expected WIDTHxHEIGHT, each from " +
                                      std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
-                                     ", got '" + std::string(value) + "'");
+                                     ", got " + Quoted(value));
             }
         } else if (name == "--storage") {
             o.storage = value;
@@ -140,6 +141,16 @@ std::string Usage() {
            "  --no-display-power   the display cannot be switched off\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
+           "\n"
+           "In the window the left mouse button is the stylus: stroke the wheel, press the\n"
+           "buttons. The keys:\n"
+           "  Enter                the centre button (choose)\n"
+           "  Left                 MENU (back)\n"
+           "  Right                PLAY/PAUSE\n"
+           "  Up, Down             one step of the wheel, up or down a list, the volume\n"
+           "  mouse wheel          one step of the wheel per notch, as Up and Down\n"
+           "The main menu's Quit keeps volume, shuffle, repeat, skin and the last folder for\n"
+           "the next start; closing the window keeps nothing.\n"
            "\n"
            "--script, --screenshot and --audio-out imply --headless. A script holds one\n"
            "command a line ('#' starts a comment; coordinates are device pixels):\n"

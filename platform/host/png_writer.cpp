@@ -8,8 +8,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "host/output_file.h"
+#include "host/quote.h"
 
 namespace gyrola::device {
 
@@ -66,10 +68,6 @@ bool Encode(std::FILE* file, const Image& image, png_bytep row, PngError* error)
     return true;
 }
 
-struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 Image VisibleImage(const Screen& screen) {
@@ -79,37 +77,25 @@ Image VisibleImage(const Screen& screen) {
 }
 
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {
-    const std::string prefix = "cannot write " + file.string() + ": ";
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
-        error = prefix + "the picture is empty";
+        error = "cannot write " + Printable(file.string()) + ": the picture is empty";
         return false;
     }
-    // A file made here is removed again on failure; an existing one is only overwritten.
-    std::unique_ptr<std::FILE, Closer> out(std::fopen(file.c_str(), "wbx"));
-    const bool created = out != nullptr;
-    if (!out && errno == EEXIST) out.reset(std::fopen(file.c_str(), "wb"));
-    if (!out) {
-        error = prefix + std::strerror(errno);
-        return false;
+    OutputFile out(file);
+    if (out.ok()) {
+        std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
+        PngError pngError;
+        const bool encoded = Encode(out.get(), image, row.data(), &pngError);
+        // A failed write says why in errno; the encoder's own message is only "Write Error".
+        if (std::ferror(out.get())) {
+            out.Fail(std::strerror(errno));
+        } else if (!encoded) {
+            out.Fail(pngError.message[0] ? pngError.message : "the PNG encoder failed");
+        }
     }
-    std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
-    PngError pngError;
-    bool written = Encode(out.get(), image, row.data(), &pngError);
-    if (written && std::fflush(out.get()) != 0) {
-        std::snprintf(pngError.message, sizeof pngError.message, "%s", std::strerror(errno));
-        written = false;
-    }
-    if (std::fclose(out.release()) != 0 && written) {
-        std::snprintf(pngError.message, sizeof pngError.message, "%s", std::strerror(errno));
-        written = false;
-    }
-    if (written) return true;
-    error = prefix + (pngError.message[0] ? pngError.message : "the PNG encoder failed");
-    if (created) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-    }
+    if (out.Commit()) return true;
+    error = out.error();
     return false;
 }
 

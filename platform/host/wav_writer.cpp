@@ -26,13 +26,8 @@ void Put32(std::uint8_t* at, std::uint32_t v) {
 }  // namespace
 
 WavWriter::WavWriter(const std::filesystem::path& file, int rate, int channels)
-    : path_(file), rate_(rate), channels_(channels) {
-    file_.reset(std::fopen(file.c_str(), "wb"));
-    if (!file_) {
-        Fail(std::strerror(errno));
-        return;
-    }
-    WriteHeader();
+    : file_(file), rate_(rate), channels_(channels) {
+    if (file_.ok()) WriteHeader();
 }
 
 bool WavWriter::WriteHeader() {
@@ -54,7 +49,7 @@ bool WavWriter::WriteHeader() {
     std::FILE* f = file_.get();
     if (std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), f) != h.size() ||
         std::fseek(f, 0, SEEK_END) != 0 || std::fflush(f) != 0) {
-        return Fail(std::strerror(errno));
+        return file_.Fail(std::strerror(errno));
     }
     return true;
 }
@@ -63,22 +58,19 @@ bool WavWriter::Append(std::span<const std::int16_t> samples) {
     if (!ok()) return false;
     if (samples.empty()) return true;
     const std::uint64_t bytes = samples.size_bytes();
-    if (dataBytes_ + bytes > kMaxDataBytes) return Fail("the file has reached the WAV size limit");
+    if (dataBytes_ + bytes > kMaxDataBytes) {
+        return file_.Fail("the file has reached the WAV size limit");
+    }
     // Samples go out little-endian whatever the host's order.
     std::vector<std::uint8_t> out(bytes);
     for (size_t i = 0; i < samples.size(); ++i) {
         Put16(&out[2 * i], static_cast<std::uint16_t>(samples[i]));
     }
     if (std::fwrite(out.data(), 1, out.size(), file_.get()) != out.size()) {
-        return Fail(std::strerror(errno));
+        return file_.Fail(std::strerror(errno));
     }
     dataBytes_ += bytes;
     return WriteHeader();
-}
-
-bool WavWriter::Fail(const std::string& what) {
-    if (error_.empty()) error_ = "cannot write " + path_.string() + ": " + what;
-    return false;
 }
 
 }  // namespace gyrola::device

@@ -1,19 +1,21 @@
-// A RIFF PCM (16-bit) WAV file written as sound arrives. The header is kept true after every
-// append, so a run that dies midway still leaves a readable file of what was written.
+// A RIFF PCM (16-bit) WAV file written as sound arrives, into a temporary file beside it that
+// Commit renames into place; a run that fails leaves the previous file as it was. The header
+// is kept true after every append, so a run that dies midway still leaves a readable
+// temporary file of what was written.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
+
+#include "host/output_file.h"
 
 namespace gyrola::device {
 
 class WavWriter {
   public:
-    /// Creates (or truncates) `file`; check ok() and error() for the outcome.
+    /// Starts the temporary file of `file`; check ok() and error() for the outcome.
     WavWriter(const std::filesystem::path& file, int rate, int channels);
 
     /// Appends interleaved samples; false (with error() set) when the write failed or the
@@ -21,26 +23,24 @@ class WavWriter {
     /// after a failure.
     bool Append(std::span<const std::int16_t> samples);
 
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
+    /// Puts the file in place; false (with error() set) when it cannot be.
+    bool Commit() { return file_.Commit(); }
+
+    bool ok() const { return file_.ok(); }
+    const std::string& error() const { return file_.error(); }
+    /// Where the samples go until Commit.
+    const std::filesystem::path& writingPath() const { return file_.writingPath(); }
     int rate() const { return rate_; }
     int channels() const { return channels_; }
     std::uint64_t dataBytes() const { return dataBytes_; }
 
   private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     bool WriteHeader();
-    bool Fail(const std::string& what);
 
-    std::filesystem::path path_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    OutputFile file_;
     int rate_;
     int channels_;
     std::uint64_t dataBytes_ = 0;
-    std::string error_;
 };
 
 }  // namespace gyrola::device

@@ -70,7 +70,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     std::string converted;
     if (*page == Page::Utf8) {
         bool invalid = false;
-        converted = utf::Utf16ToUtf8(input, &invalid);
+        // The ANSI page keeps the bytes of host names that are not UTF-8, so that such a
+        // name converts to a path that the sound library can open.
+        converted = codePage == CP_ACP ? utf::Utf16ToUtf8KeepingHostBytes(input, &invalid)
+                                       : utf::Utf16ToUtf8(input, &invalid);
         if (invalid && (flags & WC_ERR_INVALID_CHARS)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
         // Characters without a 1252 byte become the default character (one per character, a

@@ -82,13 +82,11 @@ std::vector<FoundName> ScanFolder(int folder, const fs::path& folderPath,
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view host(entry->d_name);
         if (host == "." || host == "..") continue;
-        auto name = utf::StrictUtf8ToUtf16(host);
-        if (!name || name->size() > MAX_PATH - 1 || name->find(u'\\') != std::u16string::npos) {
-            continue;
-        }
-        if (!Matches(foldedPattern, *name)) continue;
+        std::u16string name = utf::HostNameToUtf16(host);
+        if (name.size() > MAX_PATH - 1 || name.find(u'\\') != std::u16string::npos) continue;
+        if (!Matches(foldedPattern, name)) continue;
         if (!Reachable(*entry, folder, folderPath)) continue;
-        names.push_back({std::move(*name), std::string(host)});
+        names.push_back({std::move(name), std::string(host)});
     }
     // Sorted through an index, so that each name moves once, on names folded once each
     // rather than at every comparison.

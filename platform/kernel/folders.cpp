@@ -1,5 +1,6 @@
 #include "kernel/folders.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +73,11 @@ HostEnvironment HostEnvironment::FromProcess() {
     env.xdgRuntimeDir = AbsoluteEnv("XDG_RUNTIME_DIR");
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) env.exeDir = exe.parent_path();
+    if (!ec) {
+        env.exeDir = exe.parent_path();
+        // An installed program finds its data relative to itself, wherever it was installed.
+        env.installedDemo = (env.exeDir / GYROLA_INSTALLED_DEMO).lexically_normal();
+    }
     env.sourceDir = GYROLA_SOURCE_DIR;
     return env;
 }
@@ -97,7 +102,20 @@ fs::path ChooseStorageFolder(const fs::path& option, const HostEnvironment& env)
     if (auto music = XdgMusicFolder(env)) return *music;
     const fs::path besideExe = env.exeDir / "demo";
     if (!env.exeDir.empty() && IsFolder(besideExe)) return besideExe;
+    if (IsFolder(env.installedDemo)) return env.installedDemo;
     return env.sourceDir / "demo";
+}
+
+std::string StorageProblem(const fs::path& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        return errno == ENOENT ? "no such folder" : std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return "not a folder";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return std::string("cannot read it: ") + std::strerror(errno);
+    closedir(dir);
+    return {};
 }
 
 fs::path ChooseConfigFolder(const fs::path& option, const HostEnvironment& env) {

@@ -14,6 +14,7 @@ struct HostEnvironment {
     std::filesystem::path xdgConfigHome;  // $XDG_CONFIG_HOME when it is absolute
     std::filesystem::path xdgRuntimeDir;  // $XDG_RUNTIME_DIR when it is absolute
     std::filesystem::path exeDir;         // the folder of the running executable
+    std::filesystem::path installedDemo;  // where an installation puts the demo library
     std::filesystem::path sourceDir;      // the source tree the device was built from
 
     static HostEnvironment FromProcess();
@@ -24,10 +25,14 @@ struct HostEnvironment {
 /// A line naming the home folder itself means "not set", as xdg-user-dirs writes it.
 std::optional<std::filesystem::path> XdgMusicFolder(const HostEnvironment& env);
 
-/// `--storage DIR`; else the XDG music folder; else demo/ beside the executable or in the
-/// source tree.
+/// `--storage DIR`; else the XDG music folder; else demo/ beside the executable, the installed
+/// demo library, or demo/ in the source tree.
 std::filesystem::path ChooseStorageFolder(const std::filesystem::path& option,
                                           const HostEnvironment& env);
+
+/// What keeps `folder` from being browsed as the storage folder ("no such folder", "not a
+/// folder", or why it cannot be read); empty when it can be.
+std::string StorageProblem(const std::filesystem::path& folder);
 
 /// `--config-dir DIR`; else $XDG_CONFIG_HOME/gyrola, or ~/.config/gyrola.
 std::filesystem::path ChooseConfigFolder(const std::filesystem::path& option,

@@ -11,7 +11,7 @@ namespace gyrola::device::instance {
 namespace {
 
 constexpr std::uint64_t kRemoteTag = 0x5247;  // the top 16 bits of every remote handle
-constexpr int kAnswerTimeoutMs = 3000;        // the server waits up to 2 s for its GUI thread
+constexpr int kAnswerTimeoutMs = 3000;        // the server answers from its own thread
 
 InstanceState& State() {
     return Current().kernel->instance;

@@ -5,16 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <future>
 #include <random>
 
 #include "core/device.h"
 #include "core/input.h"
 #include "kernel/instance_socket.h"
 #include "kernel/kernel_state.h"
+#include "user/user_state.h"
 #include "win/user.h"
 
 namespace gyrola::device::instance {
@@ -22,7 +20,6 @@ namespace gyrola::device::instance {
 namespace {
 
 constexpr int kRequestTimeoutMs = 1000;  // for a peer to send its request
-constexpr int kGuiTimeoutMs = 2000;      // for the GUI thread to carry a request out
 constexpr UINT kRequestClose = 1023;     // the player's private "close" message
 constexpr int kLastShowCommand = 11;
 
@@ -107,37 +104,14 @@ void InstanceServer::Serve(int connection) {
     SendFrame(connection, EncodeResponse(Answer(*request)));
 }
 
-namespace {
-
-// Runs `work` on the GUI thread and waits for its result; nothing when the GUI thread does not
-// get to it in time or the server stops meanwhile.
-template <typename T>
-std::optional<T> OnGuiThread(std::function<T()> work, const std::atomic<bool>& stopping) {
-    auto done = std::make_shared<std::promise<T>>();
-    std::future<T> result = done->get_future();
-    input::PostTask([done, work = std::move(work)] { done->set_value(work()); });
-    for (int waited = 0; waited < kGuiTimeoutMs && !stopping; waited += 50) {
-        if (result.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) {
-            return result.get();
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 Response InstanceServer::Answer(const Request& request) {
-    Device& device = device_;
+    // Answered from the published window list, never by waiting for the GUI thread, which
+    // may be busy for as long as the user holds the pen; what is to be done on it is queued.
+    const WindowDirectory& directory = device_.user->directory;
     if (request.op == Op::Find) {
-        // This process serves, so its FindWindowW never asks the socket: the lookup is local.
-        const auto found = OnGuiThread<HWND>(
-            [cls = request.className, title = request.title]() -> HWND {
-                return FindWindowW(cls.empty() ? nullptr : cls.c_str(),
-                                   title.empty() ? nullptr : title.c_str());
-            },
-            stopping_);
-        if (!found || !*found) return {Status::Failed, 0};
-        return {Status::Ok, TokenFor(*found)};
+        const auto found = directory.Find(request.className, request.title);
+        if (!found) return {Status::Failed, 0};
+        return {Status::Ok, TokenFor(found->hwnd)};
     }
     if (request.op == Op::Show && (request.cmdShow < 0 || request.cmdShow > kLastShowCommand)) {
         RefuseOnce("a show request with command " + std::to_string(request.cmdShow));
@@ -147,34 +121,31 @@ Response InstanceServer::Answer(const Request& request) {
         RefuseOnce("a request to post message " + std::to_string(request.message));
         return {Status::Refused, 0};
     }
-    HWND hwnd = WindowOf(request.token);
-    if (!hwnd) return {Status::Failed, 0};
-    // What the GUI thread did, and the value to answer with.
-    using Outcome = std::pair<bool, std::uint64_t>;
-    std::function<Outcome()> work;
+    const HWND hwnd = WindowOf(request.token);
+    const auto window = hwnd ? directory.Get(hwnd) : std::nullopt;
+    if (!window) return {Status::Failed, 0};
+    Device& device = device_;
     switch (request.op) {
         case Op::Show:
-            work = [&device, hwnd, cmd = request.cmdShow]() -> Outcome {
-                if (!IsWindow(hwnd)) return {false, 0};
-                const BOOL wasVisible = ShowWindow(hwnd, cmd);
+            input::PostTask([&device, hwnd, cmd = request.cmdShow] {
+                if (!IsWindow(hwnd)) return;
+                ShowWindow(hwnd, cmd);
                 if (cmd != SW_HIDE) device.host->Raise();
-                return {true, static_cast<std::uint64_t>(wasVisible)};
-            };
-            break;
+            });
+            return {Status::Ok, window->visible ? 1u : 0u};
         case Op::Foreground:
-            work = [hwnd]() -> Outcome { return {SetForegroundWindow(hwnd) != FALSE, 0}; };
-            break;
+            input::PostTask([hwnd] {
+                if (IsWindow(hwnd)) SetForegroundWindow(hwnd);
+            });
+            return {Status::Ok, 0};
         default:
-            work = [hwnd, r = request]() -> Outcome {
-                return {PostMessageW(hwnd, r.message, static_cast<WPARAM>(r.wParam),
-                                     static_cast<LPARAM>(r.lParam)) != FALSE,
-                        0};
-            };
-            break;
+            input::PostTask([hwnd, r = request] {
+                if (!IsWindow(hwnd)) return;
+                PostMessageW(hwnd, r.message, static_cast<WPARAM>(r.wParam),
+                             static_cast<LPARAM>(r.lParam));
+            });
+            return {Status::Ok, 0};
     }
-    const auto outcome = OnGuiThread<Outcome>(std::move(work), stopping_);
-    if (!outcome || !outcome->first) return {Status::Failed, 0};
-    return {Status::Ok, outcome->second};
 }
 
 HWND InstanceServer::WindowOf(std::uint64_t token) const {

@@ -1,7 +1,5 @@
 #include "kernel/kernel_state.h"
 
-#include <cstdio>
-
 #include "core/device.h"
 
 namespace gyrola::device {
@@ -27,7 +25,6 @@ KernelState::KernelState(Device& d, const HostEnvironment& env)
       storageRoot(CanonicalFolder(ChooseStorageFolder(d.options.storage, env))),
       objects(kObjectTag),
       registry(ChooseConfigFolder(d.options.configDir, env)) {
-    std::fprintf(stderr, "gyrola: storage: %s\n", storageRoot.c_str());
     instance.enabled = d.options.singleInstance;
     instance.dir = ChooseRuntimeFolder(d.options.runtimeDir, env);
 }

@@ -31,11 +31,11 @@ std::optional<std::string> FindIgnoringCase(const fs::path& folder, std::u16stri
     std::optional<std::string> best;
     std::u16string bestWide;
     while (const dirent* entry = readdir(dir.get())) {
-        const auto wide = utf::StrictUtf8ToUtf16(entry->d_name);
-        if (!wide || !EqualsIgnoringCase(*wide, name)) continue;
-        if (!best || *wide < bestWide) {
+        const std::u16string wide = utf::HostNameToUtf16(entry->d_name);
+        if (!EqualsIgnoringCase(wide, name)) continue;
+        if (!best || wide < bestWide) {
             best = entry->d_name;
-            bestWide = *wide;
+            bestWide = wide;
         }
     }
     return best;
@@ -78,7 +78,7 @@ std::optional<fs::path> Resolve(const fs::path& root, std::u16string_view path) 
     fs::path host = root;
     bool exists = true;  // every component so far is on the host
     for (const std::u16string_view part : *parts) {
-        const auto name = utf::StrictUtf16ToUtf8(part);
+        const auto name = utf::Utf16ToHostName(part);
         if (!name) return std::nullopt;
         fs::path candidate = host / *name;
         struct stat st {};

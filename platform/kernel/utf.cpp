@@ -84,6 +84,32 @@ bool IsLow(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// A host byte that is not part of valid UTF-8 reads as this + the byte (U+DC80 to U+DCFF).
+constexpr char32_t kHostByte = 0xDC00;
+
+std::string Convert(std::u16string_view text, bool hostBytes, bool* invalid) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    bool bad = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
+            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                                (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+            ++i;
+        } else if (hostBytes && c >= kHostByte + 0x80 && c <= kHostByte + 0xFF) {
+            out.push_back(static_cast<char>(c - kHostByte));
+        } else if (IsHigh(c) || IsLow(c)) {
+            AppendUtf8(out, kReplacement);
+            bad = true;
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    if (invalid) *invalid = bad;
+    return out;
+}
+
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text, bool* invalid) {
@@ -111,24 +137,38 @@ std::u16string Utf8ToUtf16(std::string_view text, bool* invalid) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text, bool* invalid) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    bool bad = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                (static_cast<char32_t>(text[i + 1]) - 0xDC00));
-            ++i;
-        } else if (IsHigh(c) || IsLow(c)) {
-            AppendUtf8(out, kReplacement);
-            bad = true;
+    return Convert(text, false, invalid);
+}
+
+std::string Utf16ToUtf8KeepingHostBytes(std::u16string_view text, bool* invalid) {
+    return Convert(text, true, invalid);
+}
+
+std::u16string HostNameToUtf16(std::string_view name) {
+    std::u16string out;
+    out.reserve(name.size());
+    while (!name.empty()) {
+        const Decoded d = DecodeOne(name);
+        if (d.ok) {
+            AppendUtf16(out, d.code);
         } else {
-            AppendUtf8(out, c);
+            for (std::size_t i = 0; i < d.length; ++i) {
+                out.push_back(
+                    static_cast<char16_t>(kHostByte + static_cast<std::uint8_t>(name[i])));
+            }
         }
+        name.remove_prefix(d.length);
     }
-    if (invalid) *invalid = bad;
     return out;
+}
+
+std::optional<std::string> Utf16ToHostName(std::u16string_view name) {
+    bool invalid = false;
+    std::string host = Convert(name, true, &invalid);
+    // Mapped bytes that happen to form valid UTF-8 again name another file than the listing
+    // showed: only an exact round trip is a name of the host.
+    if (invalid || HostNameToUtf16(host) != name) return std::nullopt;
+    return host;
 }
 
 std::optional<std::u16string> StrictUtf8ToUtf16(std::string_view text) {

@@ -21,4 +21,15 @@ std::string Utf16ToUtf8(std::u16string_view text, bool* invalid = nullptr);
 std::optional<std::u16string> StrictUtf8ToUtf16(std::string_view text);
 std::optional<std::string> StrictUtf16ToUtf8(std::u16string_view text);
 
+/// A host file name as UTF-16: valid UTF-8 decodes as it is, and each byte that is not part
+/// of valid UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80), so that every name lists.
+std::u16string HostNameToUtf16(std::string_view name);
+
+/// The host file name that HostNameToUtf16 turns into `name`; nothing when there is none (a
+/// surrogate that is neither paired nor such a mapped byte).
+std::optional<std::string> Utf16ToHostName(std::u16string_view name);
+
+/// As Utf16ToUtf8, except that the mapped bytes of HostNameToUtf16 become their bytes again.
+std::string Utf16ToUtf8KeepingHostBytes(std::u16string_view text, bool* invalid = nullptr);
+
 }  // namespace gyrola::device::utf

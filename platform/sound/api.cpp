@@ -40,9 +40,8 @@ signed char Done(SoundState& state, FMOD_ERRORS error) {
 
 std::unique_ptr<Stream> OpenStream(std::string_view path, int offset, int length, int mixRate,
                                    FMOD_ERRORS& error) {
-    const std::optional<std::u16string> wide = utf::StrictUtf8ToUtf16(path);
     const std::optional<std::filesystem::path> host =
-        wide ? storage::ToHostPath(*wide) : std::nullopt;
+        storage::ToHostPath(utf::HostNameToUtf16(path));
     if (!host) {
         error = FMOD_ERR_FILE_NOTFOUND;
         return nullptr;

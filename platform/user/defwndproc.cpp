@@ -27,6 +27,7 @@ LRESULT SetText(HWND hwnd, LPCWSTR text) {
     Window* w = User().windows.Find(hwnd);
     if (!w) return FALSE;
     w->text = text ? text : u"";
+    if (!w->parent) PublishWindows(User());
     return TRUE;
 }
 

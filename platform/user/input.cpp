@@ -62,15 +62,31 @@ void Key(UINT vk) {
     user.queue.PostInput(MSG{target, WM_KEYUP, vk, kKeyUpBits, now, pt});
 }
 
-void Close() {
-    UserState& user = User();
-    if (HandOver(user, [] { Close(); })) return;
+namespace {
+
+// The program's main window: its first top-level window still alive.
+HWND MainWindow(const UserState& user) {
     const Window* first = nullptr;
     for (HWND hwnd : user.windows.TopLevel()) {
         const Window* w = user.windows.Find(hwnd);
-        if (!first || w->serial < first->serial) first = w;
+        if (!w->destroying && (!first || w->serial < first->serial)) first = w;
     }
-    if (first) PostMessageW(first->handle, WM_CLOSE, 0, 0);
+    return first ? first->handle : nullptr;
+}
+
+}  // namespace
+
+void Close() {
+    UserState& user = User();
+    if (HandOver(user, [] { Close(); })) return;
+    if (const HWND main = MainWindow(user)) PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+void Restore() {
+    UserState& user = User();
+    if (HandOver(user, [] { Restore(); })) return;
+    if (!user.hidden) return;
+    if (const HWND main = MainWindow(user)) ShowWindow(main, SW_SHOW);
 }
 
 void Activation(bool active) {

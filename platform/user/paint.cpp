@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gdi/screen_dc.h"
+#include "user/desktop.h"
 #include "user/geometry.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -44,7 +45,7 @@ void Invalidate(Window& w, const Region& area, bool erase) {
     w.erase = w.erase || erase;
 }
 
-Rearrangement::Rearrangement(UserState& user) : user_(user) {
+Rearrangement::Rearrangement(UserState& user) : user_(user), desktopBefore_(DesktopArea(user)) {
     for (HWND hwnd : AllWindows(user)) {
         const Window* w = user.windows.Find(hwnd);
         before_.push_back({hwnd, VisibleClient(user, *w), FramePixels(user, *w)});
@@ -72,7 +73,9 @@ Rearrangement::~Rearrangement() {
         Invalidate(*w, client, true);
         DrawFrame(frame, WindowOnScreen(user_, *w));
     }
+    DesktopChanged(user_, desktopBefore_);
     RefreshContexts(user_);
+    PublishWindows(user_);
 }
 
 HWND WindowToPaint(const UserState& user, const MessageFilter& filter) {

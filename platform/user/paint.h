@@ -15,7 +15,8 @@ void Invalidate(Window& w, const Region& area, bool erase);
 /// Brackets a change of which windows show where (create, destroy, show, hide, raise).
 /// When it ends, each window's newly uncovered client pixels join its update region with an
 /// erase, newly uncovered frames are drawn, hidden windows lose their update regions, and
-/// every context handed out follows its window's new visible area.
+/// every context handed out follows its window's new visible area; the desktop uncovered turns
+/// black, and the host learns when no top-level window shows any more, or one shows again.
 class Rearrangement {
   public:
     explicit Rearrangement(UserState& user);
@@ -31,6 +32,7 @@ class Rearrangement {
     };
     UserState& user_;
     std::vector<Seen> before_;
+    Region desktopBefore_;  // the screen pixels no window covered
 };
 
 /// A visible window with a non-empty update region that passes the filter, parents first.

@@ -10,6 +10,7 @@
 #include "user/message_queue.h"
 #include "user/region.h"
 #include "user/timer_table.h"
+#include "user/window_directory.h"
 #include "user/window_table.h"
 
 namespace gyrola::device {
@@ -33,7 +34,8 @@ struct UserState {
     std::vector<std::shared_ptr<const WindowClass>> classes;  // registration order
     ATOM nextAtom = 0xC000;                                   // next class atom handed out
     WindowTable windows;                                      // every live window
-    MessageQueue queue;                                       // shared with other threads
+    WindowDirectory directory;  // the top-level windows, for other threads
+    MessageQueue queue;         // shared with other threads
     TimerTable timers;
     std::vector<HeldDc> dcs;  // contexts not yet released
     HWND focus = nullptr;     // keyboard focus
@@ -41,6 +43,7 @@ struct UserState {
     HWND capture = nullptr;   // the window that gets the pen until it lifts
     bool runOver = false;     // the host has no more input: GetMessageW ends the loop
     DWORD fullScreen = 0;     // the last SHFullScreen request
+    bool hidden = false;      // every top-level window hidden: the host has put the screen away
 };
 
 /// The booted device's window system.

@@ -50,6 +50,7 @@ void Finish(UserState& user, HWND hwnd) {
         if (*held == hwnd) *held = nullptr;
     }
     user.windows.Remove(hwnd);
+    PublishWindows(user);
 }
 
 // Takes the window out of sight, its focus, capture and activation away, then sends
@@ -144,7 +145,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (!user.windows.Find(hwnd)) return nullptr;
     if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
-    return user.windows.Find(hwnd) ? hwnd : nullptr;
+    if (!user.windows.Find(hwnd)) return nullptr;
+    PublishWindows(user);
+    return hwnd;
 }
 
 /// Destroys the window and its descendants; FALSE for an unknown window.

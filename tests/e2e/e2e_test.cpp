@@ -1,99 +1,18 @@
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "e2e_run.h"
 #include "support/png_reader.h"
-#include "support/temp_dir.h"
 #include "support/test_device.h"
 #include "support/wav_reader.h"
 #include "win/windows.h"
 
-extern char** environ;
-
 namespace gyrola::test {
 namespace {
-
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs the player in its own folders: storage, settings and the one-instance socket are the
-// test's, so runs in parallel never meet. `display` false takes every display away.
-class E2eTest : public ::testing::Test {
-  protected:
-    Outcome Run(std::vector<std::string> args, bool display = false) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view var(*e);
-            if (var.starts_with("XDG_RUNTIME_DIR=") || var.starts_with("XDG_CONFIG_HOME=") ||
-                var.starts_with("HOME=") ||
-                (!display && (var.starts_with("DISPLAY=") || var.starts_with("WAYLAND_DISPLAY=") ||
-                              var.starts_with("SDL_VIDEODRIVER=")))) {
-                continue;
-            }
-            env.emplace_back(var);
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + (dir.path() / "run").string());
-        env.push_back("XDG_CONFIG_HOME=" + (dir.path() / "config").string());
-        env.push_back("HOME=" + dir.path().string());
-        std::filesystem::create_directories(dir.path() / "run");
-        std::filesystem::create_directories(dir.path() / "music");
-
-        args.insert(args.begin(),
-                    {GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string()});
-        const auto out = dir.path() / "stdout";
-        const auto err = dir.path() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        Outcome outcome;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            return outcome;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-        outcome.out = ReadFile(out);
-        outcome.err = ReadFile(err);
-        return outcome;
-    }
-
-    std::filesystem::path Script(const std::string& text) {
-        const auto file = dir.path() / "run.script";
-        std::ofstream(file) << text;
-        return file;
-    }
-
-    TempDir dir;
-};
 
 TEST_F(E2eTest, AHeadlessRunWritesTheScreenAsAPng) {
     const auto shot = dir.path() / "end.png";
@@ -144,14 +63,123 @@ TEST_F(E2eTest, AudioOutWritesAWavFile) {
     EXPECT_EQ(read->dataSize, read->samples.size() * 2);
 }
 
-TEST_F(E2eTest, ABadScriptLineStopsTheRunBeforeItStarts) {
+TEST_F(E2eTest, ABadScriptLineStopsTheRunWithItsFileAndLine) {
     const auto shot = dir.path() / "never.png";
-    const Outcome o =
-        Run({"--script", Script("wait 10\n# fine\ntap 10 999\n"), "--screenshot", shot.string()});
+    const auto script = Script("wait 10\n# fine\ntap 10 999\n");
+    const Outcome o = Run({"--script", script.string(), "--screenshot", shot.string()});
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err.rfind("script:3: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("\ngyrola: " + script.string() + ":3: y 999 is outside the screen"),
+              std::string::npos)
+        << o.err;
     EXPECT_FALSE(std::filesystem::exists(shot));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "config" / "gyrola" / "registry.reg"));
+    // The lines before the bad one ran, so the player started (and made its key), but it did
+    // not quit: no setting was written.
+    EXPECT_EQ(ReadFile(dir.path() / "config" / "gyrola" / "registry.reg").find("\"Volume\""),
+              std::string::npos);
+}
+
+// A script is read as it runs: its size costs no memory, and a line too long for any command
+// (or a device that never ends a line) is refused with one short line.
+TEST_F(E2eTest, AScriptLineTooLongIsRefusedInOneShortLine) {
+    const auto big = Script("wait 10\n" + std::string(3'000'000, 'k') + "\n");
+    for (const std::string& file : {big.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        const Outcome o = Run({"--script", file});
+        EXPECT_EQ(o.status, 2);
+        const std::string expected =
+            "gyrola: " + file + ":" + (file == "/dev/zero" ? "1" : "2") + ": line too long\n";
+        EXPECT_EQ(o.err.substr(o.err.find('\n') + 1), expected);
+    }
+}
+
+TEST_F(E2eTest, ErrorLinesCutAndEscapeWhatTheyQuote) {
+    const Outcome option = Run({"--" + std::string(100'000, 'o') + "\x1b]0;title\x07"});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_LT(option.err.size(), 120u) << option.err;
+    EXPECT_EQ(option.err.find('\x1b'), std::string::npos);
+
+    const Outcome script =
+        Run({"--script", Script("key \x1b[2J" + std::string(4000, 'q') + "\n").string()});
+    EXPECT_EQ(script.status, 2);
+    EXPECT_NE(script.err.find(":1: unknown key '\\x1B[2J"), std::string::npos) << script.err;
+    EXPECT_LT(script.err.size(), 300u);
+}
+
+TEST_F(E2eTest, TheStorageFolderIsNamedOnceAtTheStart) {
+    const Outcome o = Run({"--script", Script("wait 10\n").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "gyrola: storage: " + (dir.path() / "music").string() + "\n");
+}
+
+TEST_F(E2eTest, AStorageFolderThatCannotBeBrowsedStopsTheStart) {
+    std::ofstream(dir.path() / "a file") << "x";
+    std::filesystem::create_directories(dir.path() / "closed");
+    std::filesystem::permissions(dir.path() / "closed", std::filesystem::perms::none);
+    struct Case {
+        std::string folder;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{(dir.path() / "missing").string(), "no such folder"},
+                               {(dir.path() / "a file").string(), "not a folder"}};
+    // The superuser reads any folder.
+    if (geteuid() != 0) cases.push_back({(dir.path() / "closed").string(), "cannot read it: "});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const Outcome o = Run({"--storage", c.folder, "--script", Script("wait 10\n").string()});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.rfind("gyrola: --storage " + c.folder + ": " + c.reason, 0), 0u) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+    std::filesystem::permissions(dir.path() / "closed", std::filesystem::perms::owner_all);
+}
+
+// Outputs are written beside their place and renamed into it: a run that cannot write them
+// (here, a disk that takes only a few kilobytes, or nothing) leaves the previous files as
+// they were.
+TEST_F(E2eTest, OutputsThatFailToWriteLeaveThePreviousFilesAsTheyWere) {
+    const auto shot = dir.path() / "end.png";
+    const auto mid = dir.path() / "mid.png";
+    const auto wav = dir.path() / "out.wav";
+    const std::string previous = "a file from an earlier run";
+    for (const auto& file : {shot, mid, wav}) std::ofstream(file) << previous;
+    const Outcome pictures =
+        Run({"--script", Script("wait 500\nscreenshot " + mid.string() + "\n").string(),
+             "--screenshot", shot.string()},
+            false, 2);
+    EXPECT_EQ(pictures.status, 1) << pictures.err;
+    EXPECT_NE(pictures.err.find("cannot write " + mid.string() + ": File too large"),
+              std::string::npos)
+        << pictures.err;
+    const Outcome sound =
+        Run({"--script", Script("wait 500\n").string(), "--audio-out", wav.string()}, false, -1);
+    EXPECT_EQ(sound.status, 1);
+    for (const auto& file : {shot, mid, wav}) EXPECT_EQ(ReadFile(file), previous) << file;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
+}
+
+// The wheel stroked two steps clockwise from the ring's right end: the main menu moves from
+// "Explore" to "Hide".
+const char* const kTwoStepsDown =
+    "down 190 220\nmove 190 226\nmove 189 232\nmove 188 238\nmove 186 244\nmove 183 250\n"
+    "up 183 250\nwait 200\n";
+
+TEST_F(E2eTest, AHiddenPlayerShowsAnEmptyScreen) {
+    const auto menu = dir.path() / "menu.png";
+    const auto shot = dir.path() / "hidden.png";
+    const Outcome o = Run({"--script",
+                           Script(std::string(kTwoStepsDown) + "screenshot " + menu.string() +
+                                  "\ntap 120 220\nwait 500\n")
+                               .string(),
+                           "--screenshot", shot.string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const auto before = ReadPng(menu);
+    const auto after = ReadPng(shot);
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(std::count(before->pixels.begin(), before->pixels.end(), 0u),
+              static_cast<long>(before->pixels.size()));
+    EXPECT_EQ(after->pixels, std::vector<std::uint32_t>(after->pixels.size(), 0u));
 }
 
 TEST_F(E2eTest, CommandLineErrorsAndInformation) {
@@ -368,7 +396,7 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
 TEST_F(E2eTest, WithoutADisplayTheDesktopRunSaysSo) {
     const Outcome o = Run({});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err.rfind("gyrola: no display: run with --headless", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("\ngyrola: no display: run with --headless"), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -85,14 +85,45 @@ TEST_F(FindFileTest, OrderIsByNameIgnoringCaseThenExactAndRepeats) {
     EXPECT_EQ(Search(u"\\*"), expected);
 }
 
-TEST_F(FindFileTest, SkipsNamesTheDeviceCannotShow) {
+// Names copied from old systems (Latin-1, say) are not UTF-8: each stray byte lists as a lone
+// surrogate, U+DC80 + (byte - 0x80), and turns back into its byte to open the file. Only a
+// name with the device's separator in it cannot be shown.
+TEST_F(FindFileTest, NamesThatAreNotUtf8ListAndOpen) {
+    // Code units that a literal cannot hold.
+    auto unit = [](char16_t c) { return std::u16string(1, c); };
     MakeFile("good.mp3");
-    MakeFile("bad\xff.mp3");      // not UTF-8
-    MakeFile("half\xc3.mp3");     // a cut sequence
-    MakeFile("back\\slash.mp3");  // a separator on the device
-    MakeFile("caf\xc3\xa9.mp3");  // fine
-    EXPECT_EQ(Search(u"\\*"),
-              (std::vector<Found>{{u"caf\u00e9.mp3", false}, {u"good.mp3", false}}));
+    MakeFile("bad\xff.mp3", "latin");  // not UTF-8
+    MakeFile("half\xc3.mp3");          // a cut sequence
+    MakeFile("back\\slash.mp3");       // a separator on the device
+    MakeFile("caf\xc3\xa9.mp3");       // fine, and unchanged
+    const std::u16string bad = u"bad" + unit(0xDCFF) + u".mp3";
+    EXPECT_EQ(Search(u"\\*"), (std::vector<Found>{{bad, false},
+                                                  {u"caf\u00e9.mp3", false},
+                                                  {u"good.mp3", false},
+                                                  {u"half" + unit(0xDCC3) + u".mp3", false}}));
+
+    const std::u16string path = u"\\" + bad;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char text[8] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, text, sizeof text, &read, nullptr));
+    EXPECT_EQ(std::string(text, read), "latin");
+    CloseHandle(file);
+    // The ANSI form of the name, as the sound library is given it, holds the byte itself.
+    char ansi[32] = {};
+    EXPECT_GT(WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr),
+              0);
+    EXPECT_STREQ(ansi, "\\bad\xff.mp3");
+    // A lone surrogate that stands for no byte, or bytes that would read as another name, open
+    // nothing.
+    for (const std::u16string& none :
+         {u"\\bad" + unit(0xDC10) + u".mp3", u"\\caf" + unit(0xDCC3) + unit(0xDCA9) + u".mp3"}) {
+        EXPECT_EQ(CreateFileW(none.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr),
+                  INVALID_HANDLE_VALUE);
+    }
 }
 
 TEST_F(FindFileTest, FillsAttributesSizesAndTimes) {

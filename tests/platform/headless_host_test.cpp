@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
@@ -12,6 +13,11 @@
 
 namespace gyrola::device {
 namespace {
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // What reached the window system, with the device time it arrived at.
 struct Delivered {
@@ -38,6 +44,8 @@ class HeadlessHostTest : public ::testing::Test {
             },
             [this](UINT vk) { Record("key " + std::to_string(vk)); },
             [this] { Record("close"); },
+            [this](bool active) { Record(active ? "active" : "inactive"); },
+            [this] { Record("restore"); },
         };
         return std::make_unique<HeadlessHost>(clock, screen,
                                               ParseScript(script, screen.width, screen.height),
@@ -172,8 +180,8 @@ TEST_F(HeadlessHostTest, AFailedScreenshotEndsTheRunAndIsReported) {
 
 TEST_F(HeadlessHostTest, AudioPullsExactlyTheFramesOfEachAdvanceIntoTheWav) {
     const auto wavFile = dir.path() / "out.wav";
+    std::ofstream(wavFile) << "the previous run's";
     auto host = Host("", wavFile);
-    ASSERT_TRUE(test::ReadWav(wavFile)) << "made at once, empty";
 
     // Each frame carries its own number in both channels, so a lost or doubled frame shows.
     std::int16_t counter = 0;
@@ -193,6 +201,8 @@ TEST_F(HeadlessHostTest, AudioPullsExactlyTheFramesOfEachAdvanceIntoTheWav) {
     clock.Sleep(7);
     EXPECT_EQ(pulled, 44144u + 308);  // frames(2007) - frames(2000) = 88508 - 88200
     host->CloseAudio();
+    EXPECT_EQ(ReadText(wavFile), "the previous run's") << "until the run is over";
+    EXPECT_TRUE(host->Finish());
 
     const auto wav = test::ReadWav(wavFile);
     ASSERT_TRUE(wav);
@@ -213,7 +223,7 @@ TEST_F(HeadlessHostTest, TheWavTakesTheFormatOfTheFirstOutput) {
         std::fill(out, out + frames, std::int16_t{7});
     }));
     clock.AdvanceTo(100);
-    host->CloseAudio();
+    EXPECT_TRUE(host->Finish());
     const auto wav = test::ReadWav(wavFile);
     ASSERT_TRUE(wav);
     EXPECT_EQ(wav->rate, 22050);
@@ -229,14 +239,29 @@ TEST_F(HeadlessHostTest, MessageBoxesAreOneUtf8LineOnStderr) {
               "Sound System Error: Caf\xC3\xA9 \xF0\x9F\x8E\xB5 line two\n");
 }
 
-TEST_F(HeadlessHostTest, ABadScriptStopsTheBootCleanly) {
+TEST_F(HeadlessHostTest, ABadLineStopsTheRunWhenItIsReached) {
     const auto file = dir.path() / "bad.script";
-    std::ofstream(file) << "wait 10\nhop\n";
+    std::ofstream(file) << "key UP\nwait 10\nhop\nkey DOWN\n";
+    auto host = std::make_unique<HeadlessHost>(
+        clock, screen, ScriptReader(file, 240, 320),
+        InputSink{[](UINT, int, int) {}, [this](UINT vk) { Record("key " + std::to_string(vk)); },
+                  [] {}, [](bool) {}, [] {}});
+    testing::internal::CaptureStderr();
+    while (host->WaitForInput(std::nullopt)) {
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "gyrola: " + file.string() + ":3: unknown command 'hop'\n");
+    EXPECT_EQ(delivered, (std::vector<Delivered>{{0, "key 38"}})) << "what came before ran";
+    EXPECT_TRUE(host->scriptFailed());
+    EXPECT_FALSE(host->ok());
+}
+
+TEST_F(HeadlessHostTest, AScriptThatCannotBeReadStopsTheBootCleanly) {
     try {
-        test::TestDevice device([&](Options& o) { o.script = file; });
+        test::TestDevice device([&](Options& o) { o.script = dir.path() / "missing.script"; });
         ADD_FAILURE() << "booted";
     } catch (const ScriptError& e) {
-        EXPECT_STREQ(e.what(), "script:2: unknown command 'hop'");
+        EXPECT_EQ(std::string(e.what()).rfind("cannot read ", 0), 0u) << e.what();
     }
     EXPECT_FALSE(HasCurrent());
     test::TestDevice next;  // and the next device boots

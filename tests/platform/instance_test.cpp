@@ -64,8 +64,9 @@ LRESULT CALLBACK FirstPlayerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 // The first player, in a child process: a hidden "Main Window" titled "Gyrola" (as after
-// "Hide"), and a message loop that runs in real time until the window is destroyed.
-int RunFirstPlayer(const fs::path& runtime, int events) {
+// "Hide"), and a message loop that runs in real time until the window is destroyed. With
+// `busyMs`, its GUI thread is first busy that long (a long folder listing, a held button).
+int RunFirstPlayer(const fs::path& runtime, int events, int busyMs) {
     TestDevice device(
         [&](device::Options& o) {
             o.singleInstance = true;
@@ -81,6 +82,7 @@ int RunFirstPlayer(const fs::path& runtime, int events) {
     if (!main) return 4;
     SetWindowLongPtrW(main, GWLP_USERDATA, events);
     Tell(events, "ready");
+    std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         MSG msg;
@@ -97,13 +99,13 @@ int RunFirstPlayer(const fs::path& runtime, int events) {
 // The first player's process, seen from the test.
 class FirstPlayer {
   public:
-    explicit FirstPlayer(const fs::path& runtime) {
+    explicit FirstPlayer(const fs::path& runtime, int busyMs = 0) {
         int ends[2];
         EXPECT_EQ(pipe(ends), 0);
         pid_ = fork();
         if (pid_ == 0) {
             close(ends[0]);
-            _exit(RunFirstPlayer(runtime, ends[1]));
+            _exit(RunFirstPlayer(runtime, ends[1], busyMs));
         }
         close(ends[1]);
         events_ = ends[0];
@@ -208,6 +210,27 @@ TEST(InstanceTest, ASecondStartFindsShowsRaisesAndClosesTheFirst) {
     EXPECT_FALSE(ShowWindow(found, SW_SHOW));
     EXPECT_FALSE(PostMessageW(found, WM_CLOSE, 0, 0));
     EXPECT_EQ(FindWindowW(u"Main Window", u"Gyrola"), nullptr);
+}
+
+// However long the first player's GUI thread is busy, a second start finds it at once and
+// does not become a player of its own; what it asks for is done once the first is free.
+TEST(InstanceTest, ASecondStartFindsAFirstPlayerThatIsBusy) {
+    TempDir runtime;
+    FirstPlayer first(runtime.path(), 6000);
+    ASSERT_TRUE(first.WaitFor("ready"));
+    TestDevice second(OneInstance(runtime.path()), Recording());
+    const auto start = std::chrono::steady_clock::now();
+    HWND found = FindWindowW(u"Main Window", u"Gyrola");
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(
+        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<ULONG_PTR>(found) | 1)));
+    EXPECT_FALSE(ShowWindow(found, SW_SHOW));  // it was hidden
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(first.WaitFor("raise"));
+    EXPECT_TRUE(first.WaitFor("show 1"));
+    EXPECT_TRUE(PostMessageW(found, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(first.WaitFor("destroy"));
+    EXPECT_EQ(first.Exit(), 0);
 }
 
 TEST(InstanceTest, ASocketLeftByACrashedPlayerDoesNotStopTheNextStart) {

@@ -65,6 +65,12 @@ TEST(OptionsTest, HelpAndVersionWinOverWhatFollows) {
           "--screenshot", "--audio-out", "--no-display-power", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+    // The keys of the window, each with the button it stands for.
+    for (const char* key : {"Enter                the centre button", "Left                 MENU",
+                            "Right                PLAY/PAUSE", "Up, Down             one step",
+                            "mouse wheel          one step"}) {
+        EXPECT_NE(usage.find(key), std::string::npos) << key;
+    }
 }
 
 TEST(OptionsTest, BadArgumentsGiveOneLineNamingTheOption) {

@@ -58,9 +58,9 @@ TEST(PngTest, FailuresNameTheFileAndLeaveNoPartialFile) {
     EXPECT_FALSE(WritePng(dir.path() / "b.png", Image{2, 2, {0}}, error));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.png"));
 
-    // A write that fails midway: the existing device file is left alone.
+    // A write that fails midway: the existing device file is left alone, not replaced.
     EXPECT_FALSE(WritePng("/dev/full", Image{4, 4, std::vector<std::uint32_t>(16)}, error));
-    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST(PngTest, OverwritesAnExistingFile) {

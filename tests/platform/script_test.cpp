@@ -126,20 +126,102 @@ TEST(ScriptTest, CoordinatesFollowTheScreenSize) {
     EXPECT_THROW(ParseScript("tap 239 320", 240, 320), ScriptError);
 }
 
-TEST(ScriptTest, LoadsAFileAndRefusesOneThatCannotBeRead) {
+// Every step of a file, read one line at a time.
+Script ReadAll(ScriptReader& reader) {
+    Script steps;
+    while (reader.Next(steps)) {
+    }
+    return steps;
+}
+
+TEST(ScriptTest, ReadsAFileLineByLineAndRefusesOneThatCannotBeRead) {
     test::TempDir dir;
     const auto file = dir.path() / "run.script";
-    std::ofstream(file) << "wait 10\nkey UP\n";
-    EXPECT_EQ(LoadScript(file, 240, 320).size(), 2u);
+    std::ofstream(file) << "# start\n\nwait 10\ntap 1 2\nkey UP";
+    ScriptReader reader(file, 240, 320);
+    Script steps;
+    ASSERT_TRUE(reader.Next(steps));
+    EXPECT_EQ(Flatten(steps), (std::vector<Flat>{{3, "wait 10"}}));
+    ASSERT_TRUE(reader.Next(steps));
+    EXPECT_EQ(steps.size(), 3u) << "both halves of the tap come with their line";
+    ASSERT_TRUE(reader.Next(steps));
+    EXPECT_EQ(Flatten(steps).back(), (Flat{5, "key 38"}));
+    EXPECT_FALSE(reader.Next(steps));
+    EXPECT_FALSE(reader.Next(steps));
 
+    for (const auto& bad : {dir.path() / "missing.script", dir.path()}) {
+        try {
+            ScriptReader missing(bad, 240, 320);
+            ADD_FAILURE() << "no error for " << bad;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line(), 0);
+            EXPECT_EQ(std::string(e.what()).rfind("cannot read " + bad.string(), 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+TEST(ScriptTest, ABadLineNamesTheFileAndComesOnlyWhenItIsReached) {
+    test::TempDir dir;
+    const auto file = dir.path() / "run.script";
+    std::ofstream(file) << "wait 10\nhop\n";
+    ScriptReader reader(file, 240, 320);
+    Script steps;
+    EXPECT_TRUE(reader.Next(steps));
     try {
-        LoadScript(dir.path() / "missing.script", 240, 320);
+        reader.Next(steps);
         ADD_FAILURE() << "no error";
     } catch (const ScriptError& e) {
-        EXPECT_EQ(e.line(), 0);
-        EXPECT_NE(std::string(e.what()).find("cannot read"), std::string::npos);
+        EXPECT_EQ(e.what(), file.string() + ":2: unknown command 'hop'");
     }
-    EXPECT_THROW(LoadScript(dir.path(), 240, 320), ScriptError);
+}
+
+// A script of any length takes the memory of one line: a line past the limit is refused as
+// soon as the limit is reached, whatever follows (an endless device, say).
+TEST(ScriptTest, ALineLongerThanTheLimitIsRefused) {
+    test::TempDir dir;
+    const auto file = dir.path() / "long.script";
+    const std::string longest = "#" + std::string(kMaxScriptLine - 1, 'x');
+    std::ofstream(file) << "wait 1\n" << longest << "\n" << longest << "x\nwait 2\n";
+    ScriptReader reader(file, 240, 320);
+    Script steps;
+    EXPECT_TRUE(reader.Next(steps));
+    try {
+        reader.Next(steps);
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.what(), file.string() + ":3: line too long");
+    }
+
+    ScriptReader zeros("/dev/zero", 240, 320);
+    EXPECT_THROW(ReadAll(zeros), ScriptError);
+}
+
+TEST(ScriptTest, QuotedInputIsShortAndPrintable) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"jump\x01\x1b[2J", "script:1: unknown command 'jump\\x01\\x1B[2J'"},
+        {std::string(100, 'z'), "script:1: unknown command '" + std::string(40, 'z') + "...'"},
+        // Cut before a character, not inside it: "é" is two bytes, at 39 and 40.
+        {std::string(39, 'a') + "\xC3\xA9"
+                                "bc",
+         "script:1: unknown command '" + std::string(39, 'a') + "...'"},
+        {"key " + std::string(5000, '9'),
+         "script:1: unknown key '" + std::string(40, '9') + "...'"},
+        {"wait \x7f", "script:1: bad number of milliseconds '\\x7F'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            ParseScript(c.text, 240, 320);
+            ADD_FAILURE() << "no error";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ class SdlHostTest : public ::testing::Test {
             [this](UINT vk) { got.push_back("key " + std::to_string(vk)); },
             [this] { got.push_back("close"); },
             [this](bool active) { got.push_back(active ? "active" : "inactive"); },
+            [this] { got.push_back("restore"); },
         };
         host = SdlHost::Open(clock, screen, 2, sink);
         ASSERT_TRUE(host) << SDL_GetError();
@@ -182,6 +183,30 @@ TEST_F(SdlHostTest, LosingFocusLiftsAHeldPenAndDeactivates) {
     host->PollInput();
     EXPECT_EQ(got, (std::vector<std::string>{"513 10 20", "514 10 20", "inactive", "active",
                                              "inactive"}));
+}
+
+// While the device shows no window, the desktop window is put away; restoring it, or a
+// click in it where it could not be put away, asks the device to show its window again.
+TEST_F(SdlHostTest, AHiddenDeviceIsRestoredFromTheDesktop) {
+    SDL_Event restored{};
+    restored.type = SDL_WINDOWEVENT;
+    restored.window.event = SDL_WINDOWEVENT_RESTORED;
+    Push(restored);
+    host->PollInput();
+    EXPECT_TRUE(got.empty()) << "nothing to restore while a window shows";
+
+    host->SetHidden(true);
+    Push(restored);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 20);
+    host->PollInput();
+    EXPECT_EQ(got, (std::vector<std::string>{"restore", "restore"})) << "and no pen";
+
+    host->SetHidden(false);
+    got.clear();
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20);
+    host->PollInput();
+    EXPECT_EQ(got, (std::vector<std::string>{"513 10 10"}));
 }
 
 TEST_F(SdlHostTest, WakeEndsAWaitWithoutADeadline) {

@@ -46,6 +46,14 @@ TEST(SplitDevicePathTest, AcceptsPlainPathsAndRefusesDotsAndEmptyComponents) {
     }
 }
 
+// The executable names its storage folder once; a device booting (every test, every
+// benchmark) says nothing.
+TEST(StorageBootTest, ABootPrintsNothing) {
+    testing::internal::CaptureStderr();
+    { TestDevice device; }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 class StorageTest : public KernelTest {};
 
 TEST_F(StorageTest, RootIsTheCanonicalStorageFolder) {
@@ -103,6 +111,7 @@ class FolderChoiceTest : public ::testing::Test {
     FolderChoiceTest() {
         env.home = home.path();
         env.exeDir = home.path() / "bin";
+        env.installedDemo = home.path() / "share" / "gyrola" / "demo";
         env.sourceDir = home.path() / "src";
     }
     void WriteUserDirs(const std::string& line) {
@@ -141,6 +150,8 @@ TEST_F(FolderChoiceTest, MusicFolderFollowsUserDirs) {
 TEST_F(FolderChoiceTest, StorageFallsBackToTheDemoLibrary) {
     EXPECT_EQ(device::ChooseStorageFolder("/given", env), "/given");
     EXPECT_EQ(device::ChooseStorageFolder({}, env), home.path() / "src" / "demo");
+    fs::create_directories(env.installedDemo);
+    EXPECT_EQ(device::ChooseStorageFolder({}, env), env.installedDemo);
     fs::create_directories(home.path() / "bin" / "demo");
     EXPECT_EQ(device::ChooseStorageFolder({}, env), home.path() / "bin" / "demo");
     fs::create_directories(home.path() / "Music");

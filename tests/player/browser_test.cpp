@@ -103,6 +103,21 @@ TEST_F(BrowserTest, ShortenedFolderIsEnteredByItsFullNameAndFoundOnTheWayUp) {
     EXPECT_EQ(ListText(ListSelection()), shortened);
 }
 
+TEST_F(BrowserTest, AShortenedNameIsNotOpenedWhenTheFolderChangedUnderTheListing) {
+    // A folder added in front of the long one moves it one place on in the enumeration: its
+    // index now names another entry, which must not be opened in its stead.
+    fs::create_directories(player.test().storage() / "0 new");
+    const std::u16string shortened = LongEntry();
+    Choose(shortened);
+    EXPECT_EQ(std::u16string(g_app.browsePath), u"\\");
+    EXPECT_EQ(Title(), u"Explore");
+    EXPECT_EQ(ListText(0), u"0 new\t>") << "the folder is listed again as it is now";
+    EXPECT_EQ(ListSelection(), LB_ERR);
+    // Chosen again from the new listing, it opens by its full name.
+    Choose(LongEntry());
+    EXPECT_EQ(std::u16string(g_app.browsePath), u"\\" + kLongName + u"\\");
+}
+
 TEST_F(BrowserTest, EmptyFolderHasNoSelectionAndMenuSelectsItAgain) {
     Choose(u"Empty\t>");
     EXPECT_TRUE(ListTexts().empty());

@@ -61,12 +61,27 @@ TEST_F(PanelsTest, ScrollIndicatorFollowsCountAndTopIndex) {
     struct Case {
         int count;
         int top;
-        int thumbTop;  // -1: no thumb at all
+        int thumbTop;
         int thumbBottom;
     };
     const Case cases[] = {
-        {0, 0, 1, 88},  {5, 0, 1, 88},   {6, 0, 1, 73},   {6, 1, 16, 88},   {10, 0, 1, 44},
-        {10, 1, 9, 52}, {10, 3, 27, 70}, {10, 5, 45, 88}, {251, 0, -1, -1}, {501, 7, -1, -1},
+        {0, 0, 1, 88},
+        {5, 0, 1, 88},
+        {6, 0, 1, 73},
+        {6, 1, 16, 88},
+        {10, 0, 1, 44},
+        {10, 1, 9, 52},
+        {10, 3, 27, 70},
+        {10, 5, 45, 88},
+        // Up to 250 entries the thumb has its computed height, down to 1 pixel...
+        {250, 0, 1, 2},
+        {250, 245, 87, 88},
+        // ...and from 251 on, where that would be none, it keeps 3 pixels in the same places.
+        {251, 0, 1, 4},
+        {251, 246, 85, 88},
+        {300, 150, 43, 46},
+        {501, 7, 2, 5},
+        {1000, 995, 85, 88},
     };
     HWND list = Lcd(IDC_LIST);
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // program carries every one of them, and each picture has the size, key colours and shapes
 // that the face and the panels are drawn with.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -95,6 +96,30 @@ Bmp8 Load(std::u16string_view name, int id = 0) {
     return *bmp;
 }
 
+// A PNG as RGBA bytes with its size; nothing when it cannot be read.
+struct Rgba {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+
+    std::uint8_t alpha(int x, int y) const { return bytes[(y * width + x) * 4 + 3]; }
+    bool operator==(const Rgba&) const = default;
+};
+
+std::optional<Rgba> ReadRgba(const fs::path& file) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, file.c_str())) return {};
+    png.format = PNG_FORMAT_RGBA;
+    Rgba image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+    image.bytes.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.bytes.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return {};
+    }
+    return image;
+}
+
 std::u16string U16(const std::string& s) {
     return {s.begin(), s.end()};
 }
@@ -103,22 +128,49 @@ TEST(SkinArt, GeneratorRemakesTheCommittedFilesByteForByte) {
     test::TempDir out;
     const fs::path tool = fs::path(GYROLA_BINARY_DIR) / "tools/skin_art/gyrola_skin_art";
     ASSERT_TRUE(fs::exists(tool)) << tool;
-    std::string command = "'" + tool.string() + "' '" + out.path().string() + "'";
+    // Appended piece by piece: g++ 12 misjudges "'" + std::string as an overlapping copy.
+    std::string command = "'";
+    command += tool.string() + "' '" + out.path().string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     int compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(out.path())) {
         if (!entry.is_regular_file()) continue;
         fs::path relative = fs::relative(entry.path(), out.path());
-        EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(kRes / relative)) << relative;
+        if (relative.extension() == ".png") {
+            // Compressed bytes may differ between zlib versions; the pictures may not.
+            const auto made = ReadRgba(entry.path());
+            ASSERT_TRUE(made) << relative;
+            EXPECT_TRUE(made == ReadRgba(kRes / relative)) << relative;
+        } else {
+            EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(kRes / relative)) << relative;
+        }
         ++compared;
     }
     // No picture under res/ is left over from an older generator.
     for (const auto& entry : fs::recursive_directory_iterator(kRes)) {
-        if (entry.path().extension() != ".bmp") continue;
+        if (entry.path().extension() != ".bmp" && entry.path().extension() != ".png") continue;
         EXPECT_TRUE(fs::exists(out.path() / fs::relative(entry.path(), kRes))) << entry.path();
     }
     EXPECT_GT(compared, 30);
+}
+
+// The desktop icons: each hicolor size, opaque inside the tile, clear in its rounded corners.
+TEST(SkinArt, DesktopIconsComeInEveryThemeSize) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string side = std::to_string(size);
+        const auto icon = ReadRgba(kRes / "hicolor" / (side + "x" + side) / "apps/gyrola.png");
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->width, size);
+        EXPECT_EQ(icon->height, size);
+        // Smaller sizes round the corner within its one pixel.
+        const int cornerAlpha = size >= 64 ? 0 : 254;
+        EXPECT_LE(icon->alpha(0, 0), cornerAlpha);
+        EXPECT_LE(icon->alpha(size - 1, size - 1), cornerAlpha);
+        EXPECT_EQ(icon->alpha(size / 2, size / 2), 255);
+        EXPECT_EQ(icon->alpha(size / 2, 0), 255) << "the tile reaches the edge between corners";
+    }
 }
 
 TEST(SkinArt, ProgramCarriesEveryListedFile) {

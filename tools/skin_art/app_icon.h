@@ -8,7 +8,9 @@ namespace gyrola::skin_art {
 
 inline constexpr int kAppIconSize = 32;
 
-/// The icon at `p`, in icon pixels from its top-left corner.
-Sample AppIconSample(Vec p);
+/// The icon at `p`, in pixels of the 32-pixel icon from its top-left corner. `pixel` is the
+/// side of one pixel of the picture being drawn in those units, so that edges stay half a
+/// pixel soft at every size. The opaque share is the rounded tile: its corners are clear.
+Sample AppIconSample(Vec p, double pixel);
 
 }  // namespace gyrola::skin_art

@@ -74,7 +74,8 @@ void AddFace(const Skin& skin, std::vector<ArtFile>& art) {
 }
 
 IndexedImage AppIcon() {
-    Picture picture = Render(AppIconSample, kAppIconSize, kAppIconSize, {0, 0}, 1.0, 8, 0.0);
+    Scene icon = [](Vec p) { return AppIconSample(p, 1.0); };
+    Picture picture = Render(icon, kAppIconSize, kAppIconSize, {0, 0}, 1.0, 8, 0.0);
     return Quantize(picture, {});
 }
 

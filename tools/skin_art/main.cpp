@@ -1,5 +1,6 @@
 // Draws the skin bitmaps and icons of the player and writes them, with the list that names
-// them, as the files under res/. The same program always writes the same bytes.
+// them, as the files under res/, together with the desktop icons that an installation puts
+// into the hicolor theme. The same program always writes the same pictures.
 //
 //   gyrola_skin_art OUT_DIR [--preview DIR]
 
@@ -11,6 +12,7 @@
 
 #include "art_set.h"
 #include "bmp_writer.h"
+#include "desktop_icon.h"
 #include "preview.h"
 
 namespace {
@@ -38,6 +40,13 @@ int Run(const fs::path& out, const fs::path& preview) {
     if (!WriteFile(out / "resources.list", list.data(), list.size())) {
         std::fprintf(stderr, "gyrola_skin_art: cannot write the resource list\n");
         return 1;
+    }
+    for (const DesktopIcon& icon : BuildDesktopIcons()) {
+        fs::create_directories((out / icon.file).parent_path());
+        if (!WritePng(icon.image, out / icon.file)) {
+            std::fprintf(stderr, "gyrola_skin_art: cannot write %s\n", (out / icon.file).c_str());
+            return 1;
+        }
     }
     if (!preview.empty()) {
         fs::create_directories(preview);

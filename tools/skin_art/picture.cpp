@@ -36,6 +36,7 @@ Picture Render(const Scene& scene, int width, int height, Vec origin, double sca
             }
             const double n = ss * ss;
             picture.at(x, y) = FromLinear(sum * (1.0 / n));
+            picture.opaque[y * width + x] = opaque / n;
             picture.key[y * width + x] = opaque / n < keyBelow ? 1 : 0;
         }
     }

@@ -13,13 +13,15 @@
 namespace gyrola::skin_art {
 
 /// A rendered picture; pixels marked `key` take the key colour and show what lies beneath.
+/// `opaque` keeps each pixel's opaque share, for pictures with an alpha channel.
 struct Picture {
     int width = 0;
     int height = 0;
     std::vector<Rgb> color;
     std::vector<std::uint8_t> key;
+    std::vector<double> opaque;
 
-    Picture(int w, int h) : width(w), height(h), color(w * h), key(w * h, 0) {}
+    Picture(int w, int h) : width(w), height(h), color(w * h), key(w * h, 0), opaque(w * h, 1.0) {}
     Rgb& at(int x, int y) { return color[y * width + x]; }
     bool isKey(int x, int y) const { return key[y * width + x] != 0; }
 };

@@ -24,9 +24,21 @@ constexpr int kChunkFrames = 4096;
 
 HeadlessHost::HeadlessHost(Clock& clock, const Screen& screen, Script script, InputSink input,
                            std::filesystem::path audioOut)
+    : HeadlessHost(clock, screen, std::optional<ScriptReader>(), std::move(input),
+                   std::move(audioOut)) {
+    pending_.assign(std::make_move_iterator(script.begin()), std::make_move_iterator(script.end()));
+}
+
+HeadlessHost::HeadlessHost(Clock& clock, const Screen& screen, ScriptReader script, InputSink input,
+                           std::filesystem::path audioOut)
+    : HeadlessHost(clock, screen, std::optional<ScriptReader>(std::move(script)), std::move(input),
+                   std::move(audioOut)) {}
+
+HeadlessHost::HeadlessHost(Clock& clock, const Screen& screen, std::optional<ScriptReader> reader,
+                           InputSink input, std::filesystem::path audioOut)
     : clock_(clock),
       screen_(screen),
-      script_(std::move(script)),
+      reader_(std::move(reader)),
       input_(std::move(input)),
       audioOut_(std::move(audioOut)) {
     if (!audioOut_.empty()) {
@@ -35,13 +47,47 @@ HeadlessHost::HeadlessHost(Clock& clock, const Screen& screen, Script script, In
     }
 }
 
-HeadlessHost::~HeadlessHost() {
+bool HeadlessHost::Finish() {
     CloseAudio();
+    if (wav_ && wav_->ok() && !wav_->Commit()) Report(wav_->error());
+    wav_.reset();
+    return ok_;
+}
+
+HeadlessHost::~HeadlessHost() {
+    Finish();
+}
+
+const ScriptStep* HeadlessHost::Peek() {
+    if (pending_.empty() && reader_) {
+        Script steps;
+        try {
+            if (reader_->Next(steps)) {
+                pending_.assign(std::make_move_iterator(steps.begin()),
+                                std::make_move_iterator(steps.end()));
+            } else {
+                reader_.reset();
+            }
+        } catch (const ScriptError& e) {
+            Report(e.what());
+            scriptFailed_ = true;
+            wav_.reset();  // the sound of a run that did not happen as written
+            Stop();
+        }
+    }
+    return pending_.empty() ? nullptr : &pending_.front();
+}
+
+void HeadlessHost::Stop() {
+    pending_.clear();
+    reader_.reset();
+    waitUntil_.reset();
 }
 
 // Runs the next script step: true when it delivered an input.
 bool HeadlessHost::RunLine() {
-    const ScriptStep& step = script_[next_++];
+    const ScriptStep step = std::move(pending_.front());
+    pending_.pop_front();
     if (const auto* wait = std::get_if<ScriptWait>(&step.action)) {
         waitUntil_ = clock_.Now() + wait->ms;
         return false;
@@ -75,7 +121,7 @@ bool HeadlessHost::WaitForInput(std::optional<std::uint64_t> deadline) {
             }
             waitUntil_.reset();
         }
-        if (next_ >= script_.size()) return false;
+        if (!Peek()) return false;
         if (RunLine()) return true;
     }
 }
@@ -94,7 +140,7 @@ void HeadlessHost::PollInput() {
     } else if (!waiting) {
         return;
     }
-    while (next_ < script_.size() || waitUntil_) {
+    while (waitUntil_ || Peek()) {
         if (waitUntil_) {
             if (now < *waitUntil_) return;
             waitUntil_.reset();
@@ -115,8 +161,7 @@ void HeadlessHost::TakeScreenshot(const std::filesystem::path& file) {
     if (WritePng(file, VisibleImage(screen_), error)) return;
     Report(error);
     // The run stops here: what follows in the script would check a picture that is missing.
-    next_ = script_.size();
-    waitUntil_.reset();
+    Stop();
 }
 
 bool HeadlessHost::OpenAudio(const AudioSpec& spec, AudioPull pull) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ struct InputSink {
     std::function<void(UINT vk)> key;
     std::function<void()> close;
     std::function<void(bool active)> activate = {};  // the desktop window gained or lost focus
+    std::function<void()> restore = {};  // the desktop window restored while hidden
 };
 
 /// The window system's input hand-off (core/input.h).
@@ -31,10 +33,16 @@ InputSink WindowSystemInput();
 class HeadlessHost final : public Host {
   public:
     /// Runs `script` on the device's virtual `clock`, delivering input to `input`; screenshots
-    /// show `screen`. Creates the WAV file `audioOut` at once (empty until sound plays); an
-    /// empty path discards the sound.
+    /// show `screen`. Writes the sound to the WAV file `audioOut`, put in place by Finish (or
+    /// when the host goes); an empty path discards the sound.
     HeadlessHost(Clock& clock, const Screen& screen, Script script, InputSink input,
                  std::filesystem::path audioOut = {});
+    /// The same with a script read from its file one line at a time as the run goes.
+    HeadlessHost(Clock& clock, const Screen& screen, ScriptReader script, InputSink input,
+                 std::filesystem::path audioOut = {});
+    /// Finishes the outputs: the WAV file goes in place, unless a bad script line stopped the
+    /// run. Returns ok().
+    bool Finish();
     ~HeadlessHost() override;
 
     bool IsHeadless() const override { return true; }
@@ -53,8 +61,16 @@ class HeadlessHost final : public Host {
     /// False once a script screenshot or the WAV output failed; each failure was reported on
     /// stderr when it happened.
     bool ok() const { return ok_; }
+    /// True once a bad script line stopped the run (reported on stderr).
+    bool scriptFailed() const { return scriptFailed_; }
 
   private:
+    HeadlessHost(Clock& clock, const Screen& screen, std::optional<ScriptReader> script,
+                 InputSink input, std::filesystem::path audioOut);
+    /// The next script step, read from the file when none is pending; null at the end of the
+    /// script or once a bad line has stopped the run.
+    const ScriptStep* Peek();
+    void Stop();
     bool RunLine();
     void TakeScreenshot(const std::filesystem::path& file);
     void Render(std::uint64_t from, std::uint64_t to);
@@ -62,14 +78,15 @@ class HeadlessHost final : public Host {
 
     Clock& clock_;
     const Screen& screen_;
-    Script script_;
+    std::deque<ScriptStep> pending_;      // steps read and not yet run
+    std::optional<ScriptReader> reader_;  // where further steps come from, if anywhere
     InputSink input_;
-    size_t next_ = 0;                         // the next script step to run
     std::optional<std::uint64_t> waitUntil_;  // a `wait` in progress ends at this device time
     std::optional<std::uint64_t> lastPoll_;   // the last PollInput since the device was idle
     bool penDown_ = false;                    // the script's pen is down, at penAt_
     POINT penAt_{};
     bool ok_ = true;
+    bool scriptFailed_ = false;
 
     AudioPull pull_;                  // the open audio output's source, if any
     AudioSpec spec_;                  // its format

@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <sstream>
 
+#include "host/quote.h"
 #include "win/user.h"
 
 namespace gyrola::device {
@@ -76,7 +75,8 @@ std::optional<UINT> KeyCode(std::string_view word) {
 
 class LineParser {
   public:
-    LineParser(int line, int width, int height) : line_(line), width_(width), height_(height) {}
+    LineParser(const std::string& source, int line, int width, int height)
+        : source_(source), line_(line), width_(width), height_(height) {}
 
     // Appends the steps of one line (none for a blank or comment line).
     void Parse(std::string_view text, Script& script) const {
@@ -88,7 +88,7 @@ class LineParser {
         if (command == "wait") {
             Arity(command, args, 1);
             const auto ms = Number<std::uint32_t>(args[0]);
-            if (!ms) Fail("bad number of milliseconds '" + std::string(args[0]) + "'");
+            if (!ms) Fail("bad number of milliseconds " + Quoted(args[0]));
             Add(script, ScriptWait{*ms});
         } else if (command == "down" || command == "move" || command == "up" || command == "tap") {
             Arity(command, args, 2);
@@ -100,7 +100,7 @@ class LineParser {
         } else if (command == "key") {
             Arity(command, args, 1);
             const auto vk = KeyCode(args[0]);
-            if (!vk) Fail("unknown key '" + std::string(args[0]) + "'");
+            if (!vk) Fail("unknown key " + Quoted(args[0]));
             Add(script, ScriptKey{*vk});
         } else if (command == "screenshot") {
             // The file is the rest of the line, so that a name may hold blanks.
@@ -111,12 +111,14 @@ class LineParser {
             Arity(command, args, 0);
             Add(script, ScriptClose{});
         } else {
-            Fail("unknown command '" + std::string(command) + "'");
+            Fail("unknown command " + Quoted(command));
         }
     }
 
   private:
-    [[noreturn]] void Fail(const std::string& reason) const { throw ScriptError(line_, reason); }
+    [[noreturn]] void Fail(const std::string& reason) const {
+        throw ScriptError(source_, line_, reason);
+    }
 
     void Arity(std::string_view command, std::span<const std::string_view> args,
                size_t expected) const {
@@ -129,7 +131,7 @@ class LineParser {
 
     int Coordinate(std::string_view word, int limit, const char* axis) const {
         const auto value = Number<int>(word);
-        if (!value) Fail(std::string("bad ") + axis + " coordinate '" + std::string(word) + "'");
+        if (!value) Fail(std::string("bad ") + axis + " coordinate " + Quoted(word));
         if (*value < 0 || *value >= limit) {
             Fail(std::string(axis) + " " + std::to_string(*value) + " is outside the screen (0.." +
                  std::to_string(limit - 1) + ")");
@@ -141,6 +143,7 @@ class LineParser {
         script.push_back({line_, std::move(action)});
     }
 
+    const std::string& source_;
     int line_;
     int width_;
     int height_;
@@ -148,31 +151,51 @@ class LineParser {
 
 }  // namespace
 
-ScriptError::ScriptError(int line, const std::string& reason)
-    : std::runtime_error("script:" + std::to_string(line) + ": " + reason), line_(line) {}
+ScriptError::ScriptError(const std::string& source, int line, const std::string& reason)
+    : std::runtime_error(source + ":" + std::to_string(line) + ": " + reason), line_(line) {}
 
 ScriptError::ScriptError(const std::string& message) : std::runtime_error(message), line_(0) {}
 
 Script ParseScript(std::string_view text, int width, int height) {
+    const std::string source = "script";
     Script script;
     int line = 1;
     for (size_t start = 0; start <= text.size(); ++line) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        LineParser(line, width, height).Parse(text.substr(start, end - start), script);
+        LineParser(source, line, width, height).Parse(text.substr(start, end - start), script);
         start = end + 1;
     }
     return script;
 }
 
-Script LoadScript(const std::filesystem::path& file, int width, int height) {
-    const std::string cannot = "script: cannot read " + file.string();
+ScriptReader::ScriptReader(const std::filesystem::path& file, int width, int height)
+    : source_(Printable(file.string())), width_(width), height_(height) {
+    const std::string cannot = "cannot read " + source_;
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) throw ScriptError(cannot + ": it is a folder");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScriptError(cannot + ": " + std::strerror(errno));
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw ScriptError(cannot);
-    return ParseScript(text, width, height);
+    file_.reset(std::fopen(file.c_str(), "rb"));
+    if (!file_) throw ScriptError(cannot + ": " + std::strerror(errno));
+}
+
+bool ScriptReader::Next(Script& steps) {
+    const size_t before = steps.size();
+    std::string text;
+    text.reserve(kMaxScriptLine);
+    while (steps.size() == before) {
+        text.clear();
+        ++line_;
+        int c = 0;
+        while ((c = std::getc(file_.get())) != EOF && c != '\n') {
+            if (text.size() == kMaxScriptLine) throw ScriptError(source_, line_, "line too long");
+            text.push_back(static_cast<char>(c));
+        }
+        if (std::ferror(file_.get())) {
+            throw ScriptError(source_, line_, std::string("cannot read: ") + std::strerror(errno));
+        }
+        if (c == EOF && text.empty()) return false;
+        LineParser(source_, line_, width_, height_).Parse(text, steps);
+    }
+    return true;
 }
 
 }  // namespace gyrola::device

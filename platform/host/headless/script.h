@@ -1,9 +1,11 @@
-// Input scripts of the headless host: one command a line, read and checked whole before the
-// device runs, so that a bad line stops the run before anything has happened.
+// Input scripts of the headless host: one command a line, read one line at a time as the run
+// goes, so that a script of any length takes the memory of one line.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,10 +42,11 @@ struct ScriptStep {
 // `tap X Y` becomes two pen steps, down then up, each an input of its own.
 using Script = std::vector<ScriptStep>;
 
-/// A script that cannot run; what() is the one line to show ("script:LINE: reason").
+/// A script that cannot run; what() is the one line to show ("FILE:LINE: reason", or
+/// "script:LINE: reason" for a script given as text).
 class ScriptError : public std::runtime_error {
   public:
-    ScriptError(int line, const std::string& reason);
+    ScriptError(const std::string& source, int line, const std::string& reason);
     /// The file itself could not be read (line 0).
     explicit ScriptError(const std::string& message);
     int line() const { return line_; }
@@ -57,7 +60,29 @@ class ScriptError : public std::runtime_error {
 /// key, or a point outside the screen.
 Script ParseScript(std::string_view text, int width, int height);
 
-/// Reads and parses a script file. Throws ScriptError when it cannot be read or is bad.
-Script LoadScript(const std::filesystem::path& file, int width, int height);
+/// The longest line a script may have, in bytes.
+constexpr std::size_t kMaxScriptLine = 4096;
+
+/// A script file read one line at a time.
+class ScriptReader {
+  public:
+    /// Opens `file` for a screen of `width` x `height`; throws ScriptError when it cannot be
+    /// read.
+    ScriptReader(const std::filesystem::path& file, int width, int height);
+
+    /// Appends the steps of the next line that has any; false at the end of the file. Throws
+    /// ScriptError at a line that is bad, longer than kMaxScriptLine, or cannot be read.
+    bool Next(Script& steps);
+
+  private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::string source_;  // the file's name as error lines show it
+    int line_ = 0;        // lines read so far
+    int width_;
+    int height_;
+};
 
 }  // namespace gyrola::device

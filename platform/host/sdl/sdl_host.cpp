@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "host/quote.h"
 #include "host/sdl/sdl_input.h"
 #include "host/utf8.h"
 #include "win/user.h"
@@ -23,6 +25,18 @@ Uint16 BufferFrames(int requested) {
     int frames = 256;
     while (frames < 32768 && frames * 3 / 2 < requested) frames *= 2;
     return static_cast<Uint16>(frames);
+}
+
+// The largest window side a display takes: X11 sizes are 16-bit signed.
+constexpr int kMaxWindowSide = 32767;
+
+// Whether the environment names a display at all, or a driver (SDL_VIDEODRIVER, as tests do).
+bool NamesADisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 // SDL falls back to a driver without any display when no real one opens; such a window is
@@ -42,34 +56,62 @@ SdlHost::SdlHost(Token, Clock& clock, const Screen& screen, InputSink input)
     : clock_(clock), screen_(screen), input_(std::move(input)) {}
 
 std::unique_ptr<SdlHost> SdlHost::Open(Clock& clock, const Screen& screen, int scale,
-                                       InputSink input) {
+                                       InputSink input, std::string* why) {
     auto host = std::make_unique<SdlHost>(Token{}, clock, screen, std::move(input));
-    if (!host->Start(scale)) return nullptr;
-    return host;
+    const std::string failure = host->Start(scale);
+    if (failure.empty()) return host;
+    if (why) *why = failure;
+    return nullptr;
 }
 
-bool SdlHost::Start(int scale) {
+std::string SdlHost::Start(int scale) {
     // The player decides when the screen saver may start (KeepAwake), not SDL. The window is
     // drawn in software: the screen is small, and no graphics driver is needed.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    sdlStarted_ = true;
-    if (!HasDisplay()) return false;
+    const bool init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    sdlStarted_ = init;
+    if (!NamesADisplay()) {
+        return "no display: run with --headless (and --script FILE), or under a virtual "
+               "display such as xvfb-run";
+    }
+    const char* display = std::getenv("DISPLAY");
+    const std::string cannot =
+        "cannot open the display" + (display && *display ? " " + Quoted(display) : std::string());
+    if (!init) return cannot + ": " + SDL_GetError();
+    if (!HasDisplay()) {
+        return cannot + ": SDL found only its '" + SDL_GetCurrentVideoDriver() + "' driver";
+    }
     scale_ = scale;
     if (scale_ <= 0) {
         SDL_Rect usable{0, 0, screen_.width, screen_.height};
         SDL_GetDisplayUsableBounds(0, &usable);
         scale_ = FitScale(screen_.width, screen_.height, usable.w, usable.h);
     }
-    window_ = SDL_CreateWindow("Gyrola", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               screen_.width * scale_, screen_.height * scale_, SDL_WINDOW_SHOWN);
-    if (!window_) return false;
+    const int width = screen_.width * scale_;
+    const int height = screen_.height * scale_;
+    const std::string window =
+        "cannot open a " + std::to_string(width) + "x" + std::to_string(height) +
+        " window (screen " + std::to_string(screen_.width) + "x" + std::to_string(screen_.height) +
+        " at scale " + std::to_string(scale_) + "): ";
+    // The display's own limit (the X protocol's 16-bit sizes) is checked here, since SDL
+    // may make such a window and fail only when it is drawn.
+    if (width > kMaxWindowSide || height > kMaxWindowSide) {
+        return window + "larger than a display can show (" + std::to_string(kMaxWindowSide) +
+               " pixels a side); choose a smaller --scale";
+    }
+    window_ = SDL_CreateWindow("Gyrola", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_SHOWN);
+    if (!window_) return window + SDL_GetError();
+    if (!SDL_GetWindowSurface(window_)) return window + SDL_GetError();
     frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_.width, screen_.height, 32,
                                             SDL_PIXELFORMAT_RGB888);
-    if (!frame_) return false;
+    if (!frame_) return std::string("cannot make the window's frame: ") + SDL_GetError();
     wakeEvent_ = SDL_RegisterEvents(1);
-    return wakeEvent_ != static_cast<Uint32>(-1);
+    if (wakeEvent_ == static_cast<Uint32>(-1)) {
+        return std::string("cannot register an SDL event: ") + SDL_GetError();
+    }
+    return {};
 }
 
 SdlHost::~SdlHost() {
@@ -114,6 +156,12 @@ void SdlHost::PollInput() {
 void SdlHost::Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
+            // A desktop that could not iconify the window still shows it (black): a click in
+            // it brings the device back rather than going nowhere.
+            if (hidden_) {
+                if (event.button.button == SDL_BUTTON_LEFT && input_.restore) input_.restore();
+                break;
+            }
             if (event.button.button == SDL_BUTTON_LEFT && !penDown_) {
                 penDown_ = true;
                 Pen(WM_LBUTTONDOWN, event.button.x, event.button.y);
@@ -141,6 +189,11 @@ void SdlHost::Handle(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+            // Restored from the task bar while the device shows nothing: it shows its main
+            // window again, as the handheld's task switcher would.
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED && hidden_ && input_.restore) {
+                input_.restore();
+            }
             // A pen still down when the window loses the mouse would never lift otherwise.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && penDown_) {
                 penDown_ = false;
@@ -259,6 +312,17 @@ void SdlHost::AllowScreenSaverWhenIdle() {
 void SdlHost::Raise() {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+}
+
+void SdlHost::SetHidden(bool hidden) {
+    hidden_ = hidden;
+    exposed_ = true;
+    if (hidden) {
+        SDL_MinimizeWindow(window_);
+    } else {
+        SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
 }
 
 void SdlHost::SetIcon(const Image& icon) {

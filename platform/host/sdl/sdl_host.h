@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/clock.h"
 #include "core/host.h"
@@ -20,9 +21,10 @@ class SdlHost final : public Host {
 
   public:
     /// Opens the window for `screen` at `scale` (0: the largest that fits the desktop), input
-    /// going to `input`. Null when SDL's video cannot start or no window can be made.
+    /// going to `input`. Null when SDL's video cannot start or no window can be made, with
+    /// the one line that says what failed in `*why` when given.
     static std::unique_ptr<SdlHost> Open(Clock& clock, const Screen& screen, int scale,
-                                         InputSink input);
+                                         InputSink input, std::string* why = nullptr);
     SdlHost(Token, Clock& clock, const Screen& screen, InputSink input);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -39,13 +41,15 @@ class SdlHost final : public Host {
     void Beep() override {}  // the desktop has no system sound to give; a beep is silent
     void KeepAwake() override;
     void Raise() override;
+    void SetHidden(bool hidden) override;
     void SetIcon(const Image& icon) override;
 
     int scale() const { return scale_; }
     SDL_Window* window() const { return window_; }
 
   private:
-    bool Start(int scale);
+    /// Empty when the window is up; else what failed.
+    std::string Start(int scale);
     void Handle(const SDL_Event& event);
     void Pen(UINT message, int windowX, int windowY);
     void AllowScreenSaverWhenIdle();
@@ -62,6 +66,7 @@ class SdlHost final : public Host {
     bool penDown_ = false;                     // the left button went down in the window
     POINT penAt_{0, 0};                        // where the pen was last seen, device pixels
     bool exposed_ = true;                      // the window needs a repaint whatever changed
+    bool hidden_ = false;                      // iconified: the device shows no window
     std::uint64_t shownGeneration_ = 0;        // screen.generation when last shown
     bool shownPower_ = true;                   // screen.powerOn when last shown
     std::optional<std::uint64_t> awakeSince_;  // last KeepAwake while the saver is held off

@@ -1,0 +1,240 @@
+#include "desktop/x_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace gyrola::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Big32(const std::string& bytes, size_t at) {
+    std::uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    return v;
+}
+
+int Shift(std::uint32_t mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+std::vector<std::string> ProcessEnv() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    return env;
+}
+
+int g_outputs = 0;  // numbers the output files of the programs run
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 const std::filesystem::path& outputDir) {
+    const int n = ++g_outputs;
+    out_ = outputDir / ("out." + std::to_string(n));
+    err_ = outputDir / ("err." + std::to_string(n));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argStore(args), envStore(env);
+    std::vector<char*> argv, envp;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Process::~Process() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::optional<int> Process::Wait(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) return -1;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+std::string Process::out() const {
+    return ReadAll(out_);
+}
+
+std::string Process::err() const {
+    return ReadAll(err_);
+}
+
+std::unique_ptr<XSession> XSession::Start(std::string* why, int width, int height) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) {
+        *why = "xvfb-run is not installed";
+        return nullptr;
+    }
+    std::mt19937 random(std::random_device{}());
+    // A few server numbers at random, in case another test took one meanwhile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<XSession> session(new XSession());
+        const auto ready = session->dir_.path() / "ready";
+        const std::string number = std::to_string(100 + random() % 30000);
+        session->server_ = std::make_unique<Process>(
+            std::vector<std::string>{"xvfb-run", "-n", number, "-s",
+                                     "-screen 0 " + std::to_string(width) + "x" +
+                                         std::to_string(height) + "x24 -nolisten tcp",
+                                     "sh", "-c",
+                                     "printf '%s %s %s\\n' \"$DISPLAY\" \"$XAUTHORITY\" $$ > " +
+                                         ready.string() + "; exec sleep 100000"},
+            ProcessEnv(), session->dir_.path());
+        for (int waited = 0; waited < 1000; ++waited) {
+            std::istringstream line(ReadAll(ready));
+            if (line >> session->display_ >> session->xauthority_ >> session->holder_) {
+                return session;
+            }
+            if (session->server_->Wait(10ms)) break;  // xvfb-run gave up
+        }
+        *why = "the X server did not start: " + session->server_->err();
+    }
+    return nullptr;
+}
+
+XSession::~XSession() {
+    // Ending the command lets xvfb-run stop the server and remove its authority file.
+    if (holder_ > 0) kill(holder_, SIGTERM);
+    if (server_) server_->Wait(5s);
+}
+
+std::vector<std::string> XSession::Env(const std::vector<std::string>& extra) const {
+    std::vector<std::string> env = extra;
+    env.push_back("DISPLAY=" + display_);
+    env.push_back("XAUTHORITY=" + xauthority_);
+    for (char** e = environ; *e; ++e) {
+        const std::string var(*e);
+        const std::string name = var.substr(0, var.find('=') + 1);
+        bool replaced = false;
+        for (const auto& given : env) replaced = replaced || given.rfind(name, 0) == 0;
+        if (!replaced && name != "WAYLAND_DISPLAY=") env.push_back(var);
+    }
+    return env;
+}
+
+std::unique_ptr<Process> XSession::Spawn(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& extraEnv) {
+    return std::make_unique<Process>(args, Env(extraEnv), dir_.path());
+}
+
+std::optional<std::string> XSession::Tool(const std::vector<std::string>& args) {
+    Process tool(args, Env(), dir_.path());
+    const auto status = tool.Wait(10s);
+    if (status != 0) return std::nullopt;
+    return tool.out();
+}
+
+std::vector<std::string> XSession::Windows(const std::string& title,
+                                           std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::string> ids;
+    do {
+        if (auto out = Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"})) {
+            std::istringstream lines(*out);
+            for (std::string id; lines >> id;) ids.push_back(id);
+            if (!ids.empty()) return ids;
+        }
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return ids;
+}
+
+bool XSession::Click(const std::string& window, int x, int y) {
+    return Tool({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x),
+                 std::to_string(y), "click", "1"})
+        .has_value();
+}
+
+bool XSession::Drag(const std::string& window, const std::vector<std::pair<int, int>>& points) {
+    if (points.empty()) return false;
+    std::vector<std::string> args = {"xdotool"};
+    for (size_t i = 0; i < points.size(); ++i) {
+        args.insert(args.end(), {"mousemove", "--window", window, std::to_string(points[i].first),
+                                 std::to_string(points[i].second), "sleep", "0.05"});
+        if (i == 0) args.insert(args.end(), {"mousedown", "1"});
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    return Tool(args).has_value();
+}
+
+bool XSession::Key(const std::string& window, const std::string& name) {
+    return Tool({"xdotool", "key", "--window", window, name}).has_value();
+}
+
+std::optional<Capture> XSession::Grab(const std::string& window) {
+    const auto bytes = Tool({"xwd", "-id", window, "-silent"});
+    return bytes ? DecodeXwd(*bytes) : std::nullopt;
+}
+
+std::optional<Capture> DecodeXwd(const std::string& bytes) {
+    if (bytes.size() < 100) return std::nullopt;
+    const std::uint32_t headerSize = Big32(bytes, 0);
+    const std::uint32_t format = Big32(bytes, 8);
+    Capture c;
+    c.width = static_cast<int>(Big32(bytes, 16));
+    c.height = static_cast<int>(Big32(bytes, 20));
+    const bool lsbFirst = Big32(bytes, 28) == 0;
+    const std::uint32_t bits = Big32(bytes, 44);
+    const std::uint32_t stride = Big32(bytes, 48);
+    const std::uint32_t masks[3] = {Big32(bytes, 56), Big32(bytes, 60), Big32(bytes, 64)};
+    const std::uint32_t colors = Big32(bytes, 76);
+    const size_t data = headerSize + static_cast<size_t>(colors) * 12;
+    if (format != 2 || (bits != 32 && bits != 24) || c.width <= 0 || c.height <= 0 ||
+        data + static_cast<size_t>(stride) * c.height > bytes.size()) {
+        return std::nullopt;
+    }
+    const size_t step = bits / 8;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const size_t at = data + static_cast<size_t>(y) * stride + x * step;
+            std::uint32_t p = 0;
+            for (size_t i = 0; i < step; ++i) {
+                const auto byte =
+                    static_cast<std::uint8_t>(bytes[at + (lsbFirst ? step - 1 - i : i)]);
+                p = (p << 8) | byte;
+            }
+            std::uint32_t rgb = 0;
+            for (const std::uint32_t mask : masks) rgb = (rgb << 8) | ((p & mask) >> Shift(mask));
+            c.pixels.push_back(rgb);
+        }
+    }
+    return c;
+}
+
+}  // namespace gyrola::test

@@ -1,0 +1,114 @@
+// Runs the gyrola executable in the test's own folders, for the end-to-end tests.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace gyrola::test {
+
+struct Outcome {
+    int status = -1;  // the exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the player in its own folders: storage, settings and the one-instance socket are the
+// test's, so runs in parallel never meet. `display` false takes every display away.
+class E2eTest : public ::testing::Test {
+  protected:
+    /// `fileLimitKb`, when set, limits the size of every file the run writes (as a full disk
+    /// would; -1 for no room at all), with the signal for it ignored so that writes fail.
+    Outcome Run(std::vector<std::string> args, bool display = false, int fileLimitKb = 0) {
+        std::filesystem::create_directories(dir.path() / "music");
+        if (std::find(args.begin(), args.end(), "--storage") == args.end()) {
+            args.insert(args.begin(), {"--storage", (dir.path() / "music").string()});
+        }
+        return RunProgram(GYROLA_EXECUTABLE, std::move(args), display, fileLimitKb);
+    }
+
+    // Runs `program` with exactly `args`, in the test's home, config and runtime folders.
+    Outcome RunProgram(const std::string& program, std::vector<std::string> args,
+                       bool display = false, int fileLimitKb = 0) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string_view var(*e);
+            if (var.starts_with("XDG_RUNTIME_DIR=") || var.starts_with("XDG_CONFIG_HOME=") ||
+                var.starts_with("HOME=") ||
+                (!display && (var.starts_with("DISPLAY=") || var.starts_with("WAYLAND_DISPLAY=") ||
+                              var.starts_with("SDL_VIDEODRIVER=")))) {
+                continue;
+            }
+            env.emplace_back(var);
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + (dir.path() / "run").string());
+        env.push_back("XDG_CONFIG_HOME=" + (dir.path() / "config").string());
+        env.push_back("HOME=" + dir.path().string());
+        std::filesystem::create_directories(dir.path() / "run");
+
+        args.insert(args.begin(), program);
+        if (fileLimitKb != 0) {
+            // ulimit -f counts blocks of 1024 bytes.
+            args.insert(args.begin(),
+                        {"/bin/sh", "-c",
+                         "trap '' XFSZ; ulimit -f " + std::to_string(std::max(fileLimitKb, 0)) +
+                             "; exec \"$0\" \"$@\""});
+        }
+        const auto out = dir.path() / "stdout";
+        const auto err = dir.path() / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        Outcome outcome;
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return outcome;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+        outcome.out = ReadFile(out);
+        outcome.err = ReadFile(err);
+        return outcome;
+    }
+
+    std::filesystem::path Script(const std::string& text) {
+        const auto file = dir.path() / "run.script";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    TempDir dir;
+};
+
+}  // namespace gyrola::test

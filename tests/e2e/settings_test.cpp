@@ -1,0 +1,134 @@
+// Settings across runs of the real executable: the key made at a first start, a session that
+// quits through "Quit" found again at the next start, and runs that end otherwise saving
+// nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e_run.h"
+#include "support/png_reader.h"
+
+namespace gyrola::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t CLASSIC_PANEL = 0xC6E7DE;  // 0xRRGGBB as in the screenshots
+constexpr std::uint32_t PLASTIC_PANEL = 0xFEFD91;
+constexpr const char* CENTRE = "tap 120 220\n";
+constexpr const char* MENU = "tap 43 297\n";
+
+std::string RingPoint(double degrees) {
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    return std::to_string(120 + std::lround(70.0 * std::cos(radians))) + " " +
+           std::to_string(220 + std::lround(70.0 * std::sin(radians)));
+}
+
+// A stroke along the wheel's ring from the left, one move per `degrees`: `moves` moves,
+// clockwise for a positive `degrees`.
+std::string Stroke(int moves, double degrees) {
+    std::string lines = "down " + RingPoint(180) + "\n";
+    for (int i = 1; i <= moves; ++i) lines += "move " + RingPoint(180 + i * degrees) + "\n";
+    return lines + "up " + RingPoint(180 + moves * degrees) + "\n";
+}
+
+// `steps` list steps: down the list for a positive count.
+std::string Turn(int steps) {
+    return Stroke(std::abs(steps), steps > 0 ? 12.0 : -12.0);
+}
+
+// The LCD list area of a screenshot, row by row.
+std::vector<std::uint32_t> ListArea(const device::Image& shot) {
+    std::vector<std::uint32_t> area;
+    for (int y = 28; y < 118; ++y) {
+        for (int x = 29; x < 202; ++x) area.push_back(shot.pixels[y * shot.width + x]);
+    }
+    return area;
+}
+
+// Whether most of the list area shows the skin's panel colour `panel`.
+bool ListShowsPanel(const device::Image& shot, std::uint32_t panel) {
+    const auto area = ListArea(shot);
+    return std::count(area.begin(), area.end(), panel) > std::ssize(area) / 2;
+}
+
+class SettingsE2eTest : public E2eTest {
+  protected:
+    fs::path RegistryFile() const { return dir.path() / "config" / "gyrola" / "registry.reg"; }
+    fs::path Shot(const std::string& name) const { return dir.path() / (name + ".png"); }
+    std::string Screenshot(const std::string& name) const {
+        return "screenshot " + Shot(name).string() + "\n";
+    }
+};
+
+TEST_F(SettingsE2eTest, AFirstStartMakesTheKeyAndOnlyQuitWritesIt) {
+    ASSERT_EQ(Run({"--script", Script("wait 300\n" + Screenshot("first") + "close\n")}).status, 0);
+    const auto shot = ReadPng(Shot("first"));
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(ListShowsPanel(*shot, PLASTIC_PANEL)) << "a first start is Plastic";
+    const std::string first = ReadFile(RegistryFile());
+    EXPECT_NE(first.find("\n[HKEY_CURRENT_USER\\Software\\Quillmere\\Gyrola]\n"), std::string::npos)
+        << first;
+    EXPECT_EQ(first.find("\"Volume\""), std::string::npos) << "no value before a quit";
+
+    // The window closed, or the run just ending: the file stays as it was, byte for byte.
+    for (const char* script : {"wait 300\nclose\n", "wait 300\n"}) {
+        SCOPED_TRACE(script);
+        const Outcome o = Run({"--script", Script(std::string(script))});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(ReadFile(RegistryFile()), first);
+    }
+}
+
+TEST_F(SettingsE2eTest, AQuitSessionIsFoundAgainAtTheNextStart) {
+    fs::create_directories(dir.path() / "music" / "Album");
+    fs::copy_file(fs::path(GYROLA_SOURCE_DIR) / "demo" / "Harbour Lights" / "01 Morning Tide.mp3",
+                  dir.path() / "music" / "Album" / "01 Morning Tide.mp3");
+
+    // Explore, into the folder, choose its track; five volume steps of 2 (the first move
+    // only shows the volume); back to the main menu, which now offers "Last Played".
+    std::string session =
+        std::string("wait 300\n") + CENTRE + CENTRE + CENTRE + Stroke(6, 4.0) + MENU + MENU + MENU;
+    // Settings: shuffle on, repeat to "All", the Classic skin; back to the main menu.
+    session += Turn(2) + CENTRE + Turn(2) + CENTRE + Turn(1) + CENTRE + CENTRE + Turn(-2) + CENTRE +
+               Turn(-1) + CENTRE + MENU + MENU;
+    // Down to "Quit" and choose it.
+    session += Turn(3) + Screenshot("quit1") + CENTRE;
+    Outcome o = Run({"--script", Script(session)});
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    // Each value with its type and size: dword is REG_DWORD of 4 bytes, a quoted text a
+    // REG_SZ of its characters and the terminator.
+    const std::string saved = ReadFile(RegistryFile());
+    for (const char* line : {"\"Volume\"=dword:0000003c\n", "\"Shuffle\"=dword:00000001\n",
+                             "\"Repeat\"=dword:00000002\n", "\"BackLight\"=dword:00000000\n",
+                             "\"Shell\"=dword:00000000\n", "\"LastPld\"=\"\\\\Album\\\\\"\n"}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+    }
+
+    // The next start: the Classic face, and "Last Played" in the main menu, which puts
+    // "Quit" five steps down as before; quitting again stores the same values.
+    o = Run({"--script",
+             Script("wait 300\n" + Screenshot("start2") + Turn(5) + Screenshot("quit2") + CENTRE)});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto start = ReadPng(Shot("start2"));
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(ListShowsPanel(*start, CLASSIC_PANEL));
+    const auto quit1 = ReadPng(Shot("quit1"));
+    const auto quit2 = ReadPng(Shot("quit2"));
+    ASSERT_TRUE(quit1 && quit2);
+    EXPECT_TRUE(ListArea(*quit1) == ListArea(*quit2)) << "the same main menu, on Quit";
+    EXPECT_EQ(ReadFile(RegistryFile()), saved);
+
+    // A run that changes the skin and closes the window keeps the stored values.
+    o = Run({"--script", Script("wait 300\n" + Turn(2) + CENTRE + Turn(1) + CENTRE + Turn(1) +
+                                CENTRE + "close\n")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFile(RegistryFile()), saved);
+}
+
+}  // namespace
+}  // namespace gyrola::test
