@@ -16,31 +16,48 @@ bool PathFits(LPCWSTR folder, LPCWSTR name, LPCWSTR tail) {
     return lstrlenW(folder) + lstrlenW(name) + lstrlenW(tail) < PATH_CAPACITY;
 }
 
-// One pass over `folder` + `pattern`: lists the folders (pass 1) or the files (pass 2), each
-// with its enumeration index among everything the pass returns. An entry whose path would not
-// fit a path of the device is left out: a folder whose pattern "*.mp3" would not fit could not
-// be listed, a file whose name would not fit the now-playing path could not be come back to.
-void ListPass(HWND list, LPCWSTR folder, LPCWSTR pattern, bool folders) {
+bool EndsWith(LPCWSTR text, LPCWSTR tail, bool ignoreCase) {
+    const int length = lstrlenW(text);
+    const int tailLength = lstrlenW(tail);
+    if (length < tailLength) return false;
+    LPCWSTR end = text + length - tailLength;
+    return ignoreCase ? _wcsnicmp(end, tail, tailLength) == 0 : lstrcmpW(end, tail) == 0;
+}
+
+// Lists the folders and the MP3 files of `folder` in one search of "*.*", each with its index
+// in the search that finds it again: a folder's among all entries, a file's among those that
+// "*.mp3" finds (folders named so included). An entry whose path would not fit a path of the
+// device is left out: a folder whose pattern "*.mp3" would not fit could not be listed, a file
+// whose name would not fit the now-playing path could not be come back to.
+void ListEntries(HWND list, LPCWSTR folder) {
     WCHAR search[PATH_CAPACITY];
     if (FAILED(StringCchCopyW(search, PATH_CAPACITY, folder)) ||
-        FAILED(StringCchCatW(search, PATH_CAPACITY, pattern))) {
+        FAILED(StringCchCatW(search, PATH_CAPACITY, u"*.*"))) {
         return;
     }
     WIN32_FIND_DATAW found;
     HANDLE handle = FindFirstFileW(search, &found);
     if (handle == INVALID_HANDLE_VALUE) return;
     int index = 0;
+    int trackIndex = 0;
     do {
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (isFolder == folders &&
-            PathFits(folder, found.cFileName, folders ? u"\\*.mp3" : u"\\")) {
-            if (!folders) found.cFileName[lstrlenW(found.cFileName) - 4] = 0;  // ".mp3"
-            const int at = AddListItem(list, found.cFileName, folders, TRUE);
-            if (at >= 0) {
-                SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at),
-                             static_cast<LPARAM>(MakeListItemData(index, folders)));
-            }
+        const bool isTrack = EndsWith(found.cFileName, u".mp3", true);
+        int at = -1;
+        int enumIndex = 0;
+        if (isFolder && PathFits(folder, found.cFileName, u"\\*.mp3")) {
+            at = AddListItem(list, found.cFileName, TRUE, TRUE);
+            enumIndex = index;
+        } else if (!isFolder && isTrack && PathFits(folder, found.cFileName, u"\\")) {
+            found.cFileName[lstrlenW(found.cFileName) - 4] = 0;  // ".mp3"
+            at = AddListItem(list, found.cFileName, FALSE, TRUE);
+            enumIndex = trackIndex;
         }
+        if (at >= 0) {
+            SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                         static_cast<LPARAM>(MakeListItemData(enumIndex, isFolder)));
+        }
+        trackIndex += isTrack;
         ++index;
     } while (FindNextFileW(handle, &found));
     FindClose(handle);
@@ -69,14 +86,6 @@ bool LookUpFullName(LPWSTR name, bool isFolder, int enumIndex) {
     }
     StringCchCopyW(name, PATH_CAPACITY, found.cFileName);
     return true;
-}
-
-bool EndsWith(LPCWSTR text, LPCWSTR tail, bool ignoreCase) {
-    const int length = lstrlenW(text);
-    const int tailLength = lstrlenW(tail);
-    if (length < tailLength) return false;
-    LPCWSTR end = text + length - tailLength;
-    return ignoreCase ? _wcsnicmp(end, tail, tailLength) == 0 : lstrcmpW(end, tail) == 0;
 }
 
 void EnterOrPlay(HWND list, int index) {
@@ -161,8 +170,7 @@ void GoUp(HWND list) {
 
 BOOL ListFolder(HWND list, LPCWSTR folder) {
     BeginListRefill(list);
-    ListPass(list, folder, u"*.*", true);
-    ListPass(list, folder, u"*.mp3", false);
+    ListEntries(list, folder);
     g_app.listMode = LIST_BROWSER;
     EndListRefill(list);
     return TRUE;

@@ -27,16 +27,22 @@ int TextWidth(LPCWSTR text) {
 }
 
 void FitTextWithEllipsis(LPWSTR text, int maxWidth) {
-    if (TextWidth(text) <= maxWidth) return;
+    // One measuring gives both the whole width and how much of the text fits ahead of the
+    // "...": a list fills thousands of names through here. The fit never ends inside a
+    // surrogate pair.
     const int budget = maxWidth - TextWidth(u"...");
-    int length = lstrlenW(text);
+    int fit = 0;
+    SIZE size = {0, 0};
+    if (!GetTextExtentExPointW(g_app.hdcMain, text, lstrlenW(text), budget, &fit, nullptr, &size) ||
+        size.cx <= maxWidth) {
+        return;
+    }
     // The whole text is wider than the budget, so at least one character goes: the result
     // is at most two characters longer than the text was.
-    while (length > 0 && TextWidth(text) > budget) text[--length] = 0;
-    text[length] = u'.';
-    text[length + 1] = u'.';
-    text[length + 2] = u'.';
-    text[length + 3] = 0;
+    text[fit] = u'.';
+    text[fit + 1] = u'.';
+    text[fit + 2] = u'.';
+    text[fit + 3] = 0;
 }
 
 void DrawIcon(HDC hdc, HBITMAP icon, int x, int y) {

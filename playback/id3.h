@@ -21,5 +21,12 @@ int ReadId3Tags(LPCWSTR path, TrackTags* tags);
 // a file of 2 GiB or more, or a short read.
 int ReadFileRange(FileRange* range, LPCWSTR path);
 
+// Opens `path` for ReadOpenFileRange and gives its size; INVALID_HANDLE_VALUE when it cannot
+// be opened or is 2 GiB or more. The caller closes the handle.
+HANDLE OpenForRanges(LPCWSTR path, DWORD* fileSize);
+
+// ReadFileRange on a file that OpenForRanges opened: a reader of several ranges opens once.
+int ReadOpenFileRange(FileRange* range, HANDLE file, DWORD fileSize);
+
 // Releases the range's data. Returns 1 when there was data, else 0.
 int FreeFileRange(FileRange* range);

@@ -4,6 +4,8 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,16 @@ namespace {
 constexpr int kMaxFontHeight = 256;
 
 constexpr char kFamily[] = "DejaVu Sans";
+
+// Where Debian puts the two faces. Looking there first spares loading fontconfig's whole
+// configuration, which costs more than all the rest of the device's start.
+constexpr char kStandardRegular[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kStandardBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+std::optional<std::string> Readable(const char* path) {
+    if (access(path, R_OK) != 0) return std::nullopt;
+    return path;
+}
 
 // Rounds a / b to the nearest integer, halves up, for positive b.
 long DivRound(long a, long b) {
@@ -142,13 +154,18 @@ FontCache::~FontCache() {
 }
 
 std::optional<std::string> FontCache::FindFile(bool bold) {
-    // Both faces are looked up in one go: loading fontconfig's configuration is the slow part.
+    // Both faces are looked up in one go: loading fontconfig's configuration is the slow part,
+    // so it is only asked when a face is not at its standard place.
     if (!located_) {
         located_ = true;
-        if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-            regularFile_ = LocateFace(config, false);
-            boldFile_ = LocateFace(config, true);
-            FcConfigDestroy(config);
+        regularFile_ = Readable(kStandardRegular);
+        boldFile_ = Readable(kStandardBold);
+        if (!regularFile_ || !boldFile_) {
+            if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+                regularFile_ = LocateFace(config, false);
+                boldFile_ = LocateFace(config, true);
+                FcConfigDestroy(config);
+            }
         }
     }
     return bold ? boldFile_ : regularFile_;

@@ -1,5 +1,5 @@
 // Fonts as FreeType faces at a pixel size, with their glyphs cached. Every face name maps to
-// DejaVu Sans (Bold from weight 600), which fontconfig locates.
+// DejaVu Sans (Bold from weight 600), found at its standard place or else through fontconfig.
 #pragma once
 
 #include <ft2build.h>
@@ -84,7 +84,7 @@ class FontCache {
     std::optional<std::string> FindFile(bool bold);
 
     FT_Library library_ = nullptr;
-    bool located_ = false;  // whether fontconfig was asked for the files below
+    bool located_ = false;  // whether the files below were looked for
     std::optional<std::string> regularFile_;
     std::optional<std::string> boldFile_;
     std::map<std::pair<bool, int>, std::unique_ptr<RealizedFont>> faces_;

@@ -1,6 +1,7 @@
 #include "host/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +48,11 @@ bool Encode(std::FILE* file, const Image& image, png_bytep row, PngError* error)
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots are written often (tests take many) and read back at once, so speed counts
+    // more than size: on the face, any zlib compression costs the encoder at least eight times
+    // as much as storing the rows unfiltered, for a file four times smaller.
+    png_set_compression_level(png, Z_NO_COMPRESSION);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     const std::uint32_t* pixel = image.pixels.data();
     for (int y = 0; y < image.height; ++y) {

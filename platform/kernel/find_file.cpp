@@ -88,11 +88,16 @@ std::vector<FoundName> ScanFolder(int folder, const fs::path& folderPath,
         if (!Reachable(*entry, folder, folderPath)) continue;
         names.push_back({std::move(name), std::string(host)});
     }
-    // Sorted through an index, so that each name moves once.
+    // Sorted through an index, so that each name moves once, on names folded once each
+    // rather than at every comparison.
+    std::vector<std::u16string> folded(names.size());
     std::vector<std::uint32_t> order(names.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        folded[i] = FoldText(names[i].name);
+    }
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int c = CompareIgnoringCase(names[a].name, names[b].name);
+        const int c = folded[a].compare(folded[b]);
         return c != 0 ? c < 0 : names[a].name < names[b].name;
     });
     std::vector<FoundName> sorted;

@@ -117,6 +117,12 @@ std::u16string Utf8ToUtf16(std::string_view text, bool* invalid) {
     out.reserve(text.size());
     bool bad = false;
     while (!text.empty()) {
+        // ASCII, most of every name and text, takes the short way.
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            out.push_back(static_cast<char16_t>(text.front()));
+            text.remove_prefix(1);
+            continue;
+        }
         const Decoded d = DecodeOne(text);
         if (d.ok) {
             AppendUtf16(out, d.code);
@@ -142,6 +148,11 @@ std::u16string HostNameToUtf16(std::string_view name) {
     std::u16string out;
     out.reserve(name.size());
     while (!name.empty()) {
+        if (static_cast<unsigned char>(name.front()) < 0x80) {
+            out.push_back(static_cast<char16_t>(name.front()));
+            name.remove_prefix(1);
+            continue;
+        }
         const Decoded d = DecodeOne(name);
         if (d.ok) {
             AppendUtf16(out, d.code);

@@ -343,6 +343,12 @@ void Library::RunBuffered(Lock& lock) {
         const std::size_t n = MixBlock(std::span(block, 2 * static_cast<std::size_t>(room)));
         output_.Write(std::span(block, 2 * n));
     }
+    if (Voices().empty() && ends_.empty()) {
+        // Nothing plays and no end is owed: the thread sleeps until a stream starts, so an
+        // idle player takes no CPU at all.
+        wake_.wait(lock, [&] { return quit_ || !Voices().empty(); });
+        return;
+    }
     const int periodMs = std::max(5, bufferFrames_ * 250 / mixRate_);
     wake_.wait_for(lock, std::chrono::milliseconds(periodMs));
 }

@@ -27,6 +27,10 @@ LRESULT Insert(HWND hwnd, ListBox& box, int index, std::u16string_view text) {
 
 // The place of `text` in a sorted list: after every entry that sorts before it or equal to it.
 int SortedPlace(const ListBox& box, std::u16string_view text) {
+    // A folder's names come nearly in order: most go at the end, which one comparison shows.
+    if (box.items.empty() || CompareListTexts(text, box.items.back()->text) >= 0) {
+        return box.Count();
+    }
     const auto place =
         std::upper_bound(box.items.begin(), box.items.end(), text,
                          [](std::u16string_view t, const std::unique_ptr<ListItem>& item) {

@@ -259,14 +259,17 @@ TEST_F(ListBoxTest, SortedAddsPlaceWholeTextsInOrder) {
                   {"upper before lower", LB_ADDSTRING, 0, u"ALPHA", 0, LB_ERR, 0, 8},
                   {"equal after equal", LB_ADDSTRING, 0, u"alpha", 2, LB_ERR, 0, 9},
                   {"leading zero", LB_ADDSTRING, 0, u"Track 02", 7, LB_ERR, 0, 10},
-                  {"select", LB_SETCURSEL, 3, std::nullopt, 3, 3, 0, 10},
-                  {"selection follows its entry", LB_ADDSTRING, 0, u"Abba", 0, 4, 0, 11},
-                  {"insert is never sorted", LB_INSERTSTRING, kEnd, u"Aardvark", 11, 4, 0, 12},
+                  {"after the last entry", LB_ADDSTRING, 0, u"track 10", 10, LB_ERR, 0, 11},
+                  {"equal to the last", LB_ADDSTRING, 0, u"track 10", 11, LB_ERR, 0, 12},
+                  {"just before the last", LB_ADDSTRING, 0, u"TRACK 10", 9, LB_ERR, 0, 13},
+                  {"select", LB_SETCURSEL, 3, std::nullopt, 3, 3, 0, 13},
+                  {"selection follows its entry", LB_ADDSTRING, 0, u"Abba", 0, 4, 0, 14},
+                  {"insert is never sorted", LB_INSERTSTRING, kEnd, u"Aardvark", 14, 4, 0, 15},
               });
-    EXPECT_EQ(Texts(list),
-              (std::vector<std::u16string>{u"Abba", u"ALPHA", u"alpha", u"alpha", u"Live",
-                                           u"Live\t>", u"Rock\t>", u"Rock Classics\t>", u"Track 02",
-                                           u"track 2", u"Track 10", u"Aardvark"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::u16string>{
+                               u"Abba", u"ALPHA", u"alpha", u"alpha", u"Live", u"Live\t>",
+                               u"Rock\t>", u"Rock Classics\t>", u"Track 02", u"track 2",
+                               u"TRACK 10", u"Track 10", u"track 10", u"track 10", u"Aardvark"}));
 }
 
 TEST_F(ListBoxTest, UnsortedListAppendsInsertsAndDeletes) {
