@@ -146,10 +146,11 @@ TEST_F(HeadlessMatchTest, BrowsingWithMouseAndKeysShowsWhatTheHeadlessPlayerShow
 }
 
 // Settings, Skins, Classic, by keys, wheel and buttons; back to the main menu, up to Explore,
-// and the folders in the new skin.
+// and the folders in the new skin. The first comparison waits for the window to show its
+// start, so that no key reaches it before it is ready for keys.
 TEST_F(HeadlessMatchTest, TheSkinMenuShowsWhatTheHeadlessPlayerShows) {
-    ExpectTheSamePictures({Key("Down", "DOWN"), Key("Return", "RETURN"), Stroke(true), CENTRE,
-                           COMPARE, Notch(false), Key("Return", "RETURN"), COMPARE,
+    ExpectTheSamePictures({COMPARE, Key("Down", "DOWN"), Key("Return", "RETURN"), Stroke(true),
+                           CENTRE, COMPARE, Notch(false), Key("Return", "RETURN"), COMPARE,
                            Key("Left", "LEFT"), Key("Left", "LEFT"), Key("Up", "UP"), CENTRE,
                            COMPARE});
 }
