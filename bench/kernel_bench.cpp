@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/null_host.h"
+#include "stat_every_entry.h"
 #include "support/test_device.h"
 #include "win/kernel.h"
 #include "win/registry.h"
@@ -96,16 +97,7 @@ double ListWithLs(const std::string& folder) {
 // Returns its CPU time in seconds.
 double ReadAndStat(const std::string& folder) {
     const double start = ThreadCpu();
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DIR* dir = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0))) {
-        while (const dirent* entry = readdir(dir)) {
-            struct stat st {};
-            fstatat(fd, entry->d_name, &st, 0);
-            benchmark::DoNotOptimize(st.st_size);
-        }
-        closedir(dir);
-    }
-    close(fd);
+    StatEveryEntry(folder);
     return ThreadCpu() - start;
 }
 

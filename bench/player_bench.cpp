@@ -17,6 +17,7 @@
 #include "nav/views.h"
 #include "player/player_device.h"
 #include "side_by_side.h"
+#include "stat_every_entry.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -129,19 +130,7 @@ void BM_StatAllBesideSortedReaddir(benchmark::State& state) {
     MakeTracks(storage.path() / "Big", 10000);
     const std::string host = (storage.path() / "Big").string();
     SideBySide(
-        state,
-        [&] {
-            const int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (DIR* dir = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0))) {
-                while (const dirent* entry = readdir(dir)) {
-                    struct stat st {};
-                    fstatat(fd, entry->d_name, &st, 0);
-                    benchmark::DoNotOptimize(st.st_size);
-                }
-                closedir(dir);
-            }
-            close(fd);
-        },
+        state, [&] { StatEveryEntry(host); },
         [&] { benchmark::DoNotOptimize(SortedReaddir(host)); });
 }
 BENCHMARK(BM_StatAllBesideSortedReaddir)->Unit(benchmark::kMillisecond);
