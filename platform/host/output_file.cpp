@@ -44,7 +44,9 @@ OutputFile::OutputFile(std::filesystem::path file) : path_(std::move(file)) {
     target_ = target;
     std::mt19937 random(std::random_device{}());
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string stem = "." + target.filename().string() + ".";
+    std::string stem = ".";  // appended, not `"." + string`, which g++ 12 misjudges (-Wrestrict)
+    stem += target.filename().string();
+    stem += ".";
     int fd = -1;
     for (int i = 0; i < kNameTries && fd < 0; ++i) {
         temp_ = folder / (stem + RandomSuffix(random));

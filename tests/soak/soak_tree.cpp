@@ -42,6 +42,14 @@ void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// "a0.mp3" and so on, appended: g++ 12 misjudges `"a" + std::string` in Release (-Wrestrict).
+std::string TrackName(const char* prefix, int number) {
+    std::string name = prefix;
+    name += std::to_string(number);
+    name += ".mp3";
+    return name;
+}
+
 }  // namespace
 
 void MakeSoakTree(const fs::path& root) {
@@ -54,11 +62,9 @@ void MakeSoakTree(const fs::path& root) {
                                    .genre = "Test"});
 
     for (int i = 0; i < 4; ++i) {
-        Copy(i % 2 ? shortTrack : mediumTrack,
-             root / "Music" / "Alpha" / ("a" + std::to_string(i) + ".mp3"));
+        Copy(i % 2 ? shortTrack : mediumTrack, root / "Music" / "Alpha" / TrackName("a", i));
     }
-    for (int i = 0; i < 3; ++i)
-        Copy(tagged, root / "Music" / "Beta" / ("b" + std::to_string(i) + ".mp3"));
+    for (int i = 0; i < 3; ++i) Copy(tagged, root / "Music" / "Beta" / TrackName("b", i));
     Copy(shortTrack, root / "Top one.mp3");
     Copy(mediumTrack, root / "Top two.MP3");
     fs::create_directories(root / "Music" / "Folder.mp3");  // a folder named like a track

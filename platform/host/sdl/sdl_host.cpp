@@ -76,8 +76,11 @@ std::string SdlHost::Start(int scale) {
                "display such as xvfb-run";
     }
     const char* display = std::getenv("DISPLAY");
-    const std::string cannot =
-        "cannot open the display" + (display && *display ? " " + Quoted(display) : std::string());
+    std::string cannot = "cannot open the display";  // appended: g++ 12 misjudges " " + string
+    if (display && *display) {
+        cannot += ' ';
+        cannot += Quoted(display);
+    }
     if (!init) return cannot + ": " + SDL_GetError();
     if (!HasDisplay()) {
         return cannot + ": SDL found only its '" + SDL_GetCurrentVideoDriver() + "' driver";
