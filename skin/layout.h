@@ -62,6 +62,9 @@ constexpr int RectWidth(const RECT& r) {
 constexpr int RectHeight(const RECT& r) {
     return r.bottom - r.top;
 }
+constexpr POINT RectMiddle(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
 
 constexpr int LIST_ITEM_HEIGHT = 18;
 constexpr int LIST_ROWS = RectHeight(LIST_PANEL) / LIST_ITEM_HEIGHT;  // rows in view at once
