@@ -8,6 +8,7 @@
 
 #include "gdi/screen_dc.h"
 #include "platform/null_host.h"
+#include "skin/layout.h"
 #include "support/test_device.h"
 #include "win/gdi.h"
 
@@ -16,8 +17,6 @@ namespace {
 using gyrola::test::MakeNullHost;
 using gyrola::test::TestDevice;
 
-constexpr int kScreenW = 240;
-constexpr int kScreenH = 320;
 constexpr int kPieceW = 95;
 constexpr int kPieceH = 55;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
@@ -40,24 +39,24 @@ void MemcpyOf(benchmark::State& state, std::size_t bytes) {
 
 void BM_BitBltFullScreen(benchmark::State& state) {
     TestDevice device({}, MakeNullHost);
-    HDC screen = gyrola::device::CreateScreenDC({0, 0}, {{0, 0, kScreenW, kScreenH}});
-    HDC back = MemoryDc(kScreenW, kScreenH);
+    HDC screen = gyrola::device::CreateScreenDC({0, 0}, {{0, 0, FACE_WIDTH, FACE_HEIGHT}});
+    HDC back = MemoryDc(FACE_WIDTH, FACE_HEIGHT);
     for (auto _ : state) {
-        BitBlt(screen, 0, 0, kScreenW, kScreenH, back, 0, 0, SRCCOPY);
+        BitBlt(screen, 0, 0, FACE_WIDTH, FACE_HEIGHT, back, 0, 0, SRCCOPY);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * kScreenW * kScreenH * 4);
+    state.SetBytesProcessed(state.iterations() * FACE_WIDTH * FACE_HEIGHT * 4);
 }
 BENCHMARK(BM_BitBltFullScreen);
 
 void BM_MemcpyFullScreen(benchmark::State& state) {
-    MemcpyOf(state, std::size_t{kScreenW} * kScreenH * 4);
+    MemcpyOf(state, std::size_t{FACE_WIDTH} * FACE_HEIGHT * 4);
 }
 BENCHMARK(BM_MemcpyFullScreen);
 
 void BM_TransparentImage95x55(benchmark::State& state) {
     TestDevice device({}, MakeNullHost);
-    HDC back = MemoryDc(kScreenW, kScreenH);
+    HDC back = MemoryDc(FACE_WIDTH, FACE_HEIGHT);
     // A corner piece: opaque in its outer corner, magenta where the wheel shows through.
     HDC piece = MemoryDc(kPieceW, kPieceH);
     for (int y = 0; y < kPieceH; ++y) {
@@ -68,7 +67,8 @@ void BM_TransparentImage95x55(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
-        TransparentImage(back, 25, 125, kPieceW, kPieceH, piece, 0, 0, kPieceW, kPieceH, kMagenta);
+        TransparentImage(back, BACK_BUTTON.at.x, BACK_BUTTON.at.y, kPieceW, kPieceH, piece, 0, 0,
+                         kPieceW, kPieceH, kMagenta);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kPieceW * kPieceH * 4);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/layout.h"
 #include "support/test_device.h"
 #include "win/user.h"
 
@@ -40,8 +41,9 @@ std::vector<std::u16string> FileNames(bool shuffled) {
 
 void Fill(benchmark::State& state, DWORD style, bool shuffled) {
     gyrola::test::TestDevice device;
-    const HWND list = CreateWindowExW(0, u"LISTBOX", nullptr, style, 29, 28, 173, 90, nullptr,
-                                      nullptr, nullptr, nullptr);
+    const HWND list = CreateWindowExW(0, u"LISTBOX", nullptr, style, LIST_PANEL.left,
+                                      LIST_PANEL.top, RectWidth(LIST_PANEL), RectHeight(LIST_PANEL),
+                                      nullptr, nullptr, nullptr, nullptr);
     const std::vector<std::u16string> names = FileNames(shuffled);
     for (auto _ : state) {
         SendMessageW(list, WM_SETREDRAW, FALSE, 0);

@@ -17,6 +17,7 @@
 #include "nav/views.h"
 #include "player/player_device.h"
 #include "side_by_side.h"
+#include "skin/layout.h"
 #include "stat_every_entry.h"
 #include "support/temp_dir.h"
 
@@ -82,8 +83,8 @@ BENCHMARK(BM_ListFolderBesideSortedReaddir)->Unit(benchmark::kMillisecond);
 // A point on the wheel's ring at `degrees`, clear of its buttons.
 POINT Ring(double degrees) {
     const double radians = degrees * 0.017453292519943295;
-    return {120 + static_cast<LONG>(std::lround(70.0 * std::cos(radians))),
-            220 + static_cast<LONG>(std::lround(70.0 * std::sin(radians)))};
+    return {WHEEL_CENTRE.x + static_cast<LONG>(std::lround(RING_RADIUS * std::cos(radians))),
+            WHEEL_CENTRE.y + static_cast<LONG>(std::lround(RING_RADIUS * std::sin(radians)))};
 }
 
 void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
@@ -101,7 +102,7 @@ void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
     player.Pen(WM_MOUSEMOVE, grab.x, grab.y);
     // Each move turns the wheel 15 degrees, back and forth: one list step every time.
     bool forth = true;
-    std::vector<std::uint32_t> frame(240 * 320, 0x336699);
+    std::vector<std::uint32_t> frame(FACE_WIDTH * FACE_HEIGHT, 0x336699);
     std::vector<std::uint32_t> copy(frame.size());
     SideBySide(
         state,

@@ -3,6 +3,8 @@
 // panel painter does), and showing and hiding a panel, beside the fill on its own.
 #include <benchmark/benchmark.h>
 
+#include "shell/ids.h"
+#include "skin/layout.h"
 #include "support/test_device.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -25,18 +27,18 @@ HWND PlayerLayout() {
     wc.lpfnWndProc = Quiet;
     wc.lpszClassName = u"Bench Window";
     RegisterClassW(&wc);
-    auto make = [](DWORD style, int x, int y, int w, int h, HWND parent, int id) {
-        return CreateWindowExW(0, u"Bench Window", u"Gyrola", style, x, y, w, h, parent,
-                               reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr,
-                               nullptr);
+    auto make = [](DWORD style, const RECT& r, HWND parent, int id) {
+        return CreateWindowExW(
+            0, u"Bench Window", u"Gyrola", style, r.left, r.top, RectWidth(r), RectHeight(r),
+            parent, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
     };
-    const HWND main = make(WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
-    make(WS_CHILD | WS_VISIBLE, 29, 28, 173, 90, main, 6);
-    make(WS_VISIBLE, 29, 8, 182, 20, main, 7);
-    make(WS_VISIBLE | WS_BORDER, 202, 27, 9, 91, main, 8);
-    make(0, 29, 28, 182, 60, main, 9);
-    make(0, 29, 88, 182, 30, main, 10);
-    make(0, 29, 28, 182, 90, main, 11);
+    const HWND main = make(WS_VISIBLE, {0, 0, FACE_WIDTH, FACE_HEIGHT}, nullptr, 0);
+    make(WS_CHILD | WS_VISIBLE, LIST_PANEL, main, IDC_LIST);
+    make(WS_VISIBLE, STATUS_PANEL, main, IDC_STATUS);
+    make(WS_VISIBLE | WS_BORDER, SCROLL_PANEL, main, IDC_SCROLL);
+    make(0, TRACK_PANEL, main, IDC_TRACK);
+    make(0, PLAY_PANEL, main, IDC_PLAY);
+    make(0, ABOUT_PANEL, main, IDC_ABOUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     return main;
@@ -55,7 +57,7 @@ void BM_PostedMessageRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_PostedMessageRoundTrip);
 
 void Fill(HDC hdc, HBRUSH brush) {
-    const RECT r{0, 0, 182, 30};
+    const RECT r{0, 0, RectWidth(PLAY_PANEL), RectHeight(PLAY_PANEL)};
     FillRect(hdc, &r, brush);
 }
 

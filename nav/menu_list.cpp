@@ -3,6 +3,7 @@
 #include "panels/draw_helpers.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
+#include "skin/layout.h"
 
 // The thumb of a list too long for the indicator's arithmetic keeps this many pixels.
 constexpr int MIN_THUMB_HEIGHT = 3;
@@ -66,15 +67,15 @@ void PaintScrollIndicator(HWND panel) {
 
         int thumbTop = trackTop;
         int thumbBottom = trackBottom;
-        if (count > 5) {
-            const int percent = 500 / count;
+        if (count > LIST_ROWS) {
+            const int percent = 100 * LIST_ROWS / count;
             int length = (height * percent) / 100;
             // Long lists would truncate the thumb to nothing: it keeps a few pixels so that
             // the position still shows, placed by the same formula.
             if (length == 0) length = height < MIN_THUMB_HEIGHT ? height : MIN_THUMB_HEIGHT;
             const double step = static_cast<double>(trackBottom - length - trackTop) /
-                                static_cast<double>(count - 5);
-            if (top == count - 5) {
+                                static_cast<double>(count - LIST_ROWS);
+            if (top == count - LIST_ROWS) {
                 thumbTop = trackBottom - length;
             } else {
                 thumbTop = trackTop + static_cast<int>(top * step);

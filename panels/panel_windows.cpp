@@ -7,6 +7,7 @@
 #include "panels/track_panel.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
+#include "skin/layout.h"
 
 namespace {
 
@@ -15,15 +16,16 @@ using Painter = void (*)(HWND panel);
 // Registers a panel class and creates its one window at its fixed place over the face. The
 // panels are true child windows of the main window, so GetDlgItem finds them by id and the
 // face's painting is clipped around them.
-void CreatePanel(HINSTANCE hInst, LPCWSTR className, WNDPROC proc, int id, DWORD style, int x,
-                 int y, int width, int height) {
+void CreatePanel(HINSTANCE hInst, LPCWSTR className, WNDPROC proc, int id, DWORD style,
+                 const RECT& place) {
     WNDCLASSW wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = proc;
     wc.hInstance = hInst;
     wc.lpszClassName = className;
     RegisterClassW(&wc);
-    CreateWindowExW(0, className, u"Gyrola", WS_CHILD | style, x, y, width, height, g_app.hwndMain,
+    CreateWindowExW(0, className, u"Gyrola", WS_CHILD | style, place.left, place.top,
+                    RectWidth(place), RectHeight(place), g_app.hwndMain,
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), hInst, nullptr);
 }
 
@@ -52,24 +54,24 @@ LRESULT PanelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Pain
 }  // namespace
 
 void CreateStatusPanel(HINSTANCE hInst) {
-    CreatePanel(hInst, u"Status Window", StatusWndProc, IDC_STATUS, WS_VISIBLE, 29, 8, 182, 20);
+    CreatePanel(hInst, u"Status Window", StatusWndProc, IDC_STATUS, WS_VISIBLE, STATUS_PANEL);
 }
 
 void CreateScrollPanel(HINSTANCE hInst) {
-    CreatePanel(hInst, u"Scroll Window", ScrollWndProc, IDC_SCROLL, WS_VISIBLE | WS_BORDER, 202, 27,
-                9, 91);
+    CreatePanel(hInst, u"Scroll Window", ScrollWndProc, IDC_SCROLL, WS_VISIBLE | WS_BORDER,
+                SCROLL_PANEL);
 }
 
 void CreateTrackPanel(HINSTANCE hInst) {
-    CreatePanel(hInst, u"Track Window", TrackWndProc, IDC_TRACK, 0, 29, 28, 182, 60);
+    CreatePanel(hInst, u"Track Window", TrackWndProc, IDC_TRACK, 0, TRACK_PANEL);
 }
 
 void CreatePlayPanel(HINSTANCE hInst) {
-    CreatePanel(hInst, u"Play Window", PlayWndProc, IDC_PLAY, 0, 29, 88, 182, 30);
+    CreatePanel(hInst, u"Play Window", PlayWndProc, IDC_PLAY, 0, PLAY_PANEL);
 }
 
 void CreateAboutPanel(HINSTANCE hInst) {
-    CreatePanel(hInst, u"About Window", AboutWndProc, IDC_ABOUT, 0, 29, 28, 182, 90);
+    CreatePanel(hInst, u"About Window", AboutWndProc, IDC_ABOUT, 0, ABOUT_PANEL);
 }
 
 LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

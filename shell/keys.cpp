@@ -7,6 +7,7 @@
 #include "shell/pen.h"
 #include "shell/view_steps.h"
 #include "skin/face.h"
+#include "skin/layout.h"
 #include "skin/wheel.h"
 
 namespace {
@@ -64,12 +65,11 @@ void OnKeyDown(WPARAM key) {
             StepByKey(1);
             return;
         case VK_LEFT:
-            DrawPressedButton(g_app.bmpMenuDn, MENU_PRESSED_AT.x, MENU_PRESSED_AT.y);
+            DrawPressedButton(g_app.bmpMenuDn, MENU_BUTTON.at);
             OnMenuButton();
             break;
         case VK_RIGHT:
-            DrawPressedButton(g_app.bmpPlayPauseDn, PLAY_PAUSE_PRESSED_AT.x,
-                              PLAY_PAUSE_PRESSED_AT.y);
+            DrawPressedButton(g_app.bmpPlayPauseDn, PLAY_PAUSE_BUTTON.at);
             TogglePause();
             break;
         default:

@@ -9,6 +9,7 @@
 #include "shell/ids.h"
 #include "shell/view_steps.h"
 #include "skin/face.h"
+#include "skin/layout.h"
 #include "skin/wheel.h"
 
 namespace {
@@ -64,15 +65,15 @@ void OnPenDown(LPARAM lParam) {
         bool scans;  // held past the next tick, it scans through the track
     };
     const CornerButton buttons[] = {
-        {&g_app.rcMenu, g_app.bmpMenuDn, MENU_PRESSED_AT, false},
-        {&g_app.rcBack, g_app.bmpBackDn, BACK_PRESSED_AT, true},
-        {&g_app.rcPlayPause, g_app.bmpPlayPauseDn, PLAY_PAUSE_PRESSED_AT, false},
-        {&g_app.rcForward, g_app.bmpForwardDn, FORWARD_PRESSED_AT, true},
+        {&g_app.rcMenu, g_app.bmpMenuDn, MENU_BUTTON.at, false},
+        {&g_app.rcBack, g_app.bmpBackDn, BACK_BUTTON.at, true},
+        {&g_app.rcPlayPause, g_app.bmpPlayPauseDn, PLAY_PAUSE_BUTTON.at, false},
+        {&g_app.rcForward, g_app.bmpForwardDn, FORWARD_BUTTON.at, true},
     };
     for (const CornerButton& button : buttons) {
         if (!PtInRect(button.area, g_app.anchorPoint)) continue;
         if (button.scans) g_app.holdTicks = 1;
-        DrawPressedButton(button.pressed, button.at.x, button.at.y);
+        DrawPressedButton(button.pressed, button.at);
         return;
     }
 }

@@ -3,12 +3,6 @@
 
 #include "win/windows.h"
 
-// Where the pressed pictures of the corner buttons go on the face (top-left corners).
-constexpr POINT MENU_PRESSED_AT{25, 260};
-constexpr POINT BACK_PRESSED_AT{25, 125};
-constexpr POINT PLAY_PAUSE_PRESSED_AT{120, 260};
-constexpr POINT FORWARD_PRESSED_AT{120, 125};
-
 // The three pen messages of the main window; lParam carries the point (x low, y high).
 void OnPenDown(LPARAM lParam);
 void OnPenMove(LPARAM lParam);

@@ -7,6 +7,7 @@
 #include "shell/app_state.h"
 #include "shell/ids.h"
 #include "shell/main_window.h"
+#include "skin/layout.h"
 #include "skin/skin.h"
 
 namespace {
@@ -89,15 +90,16 @@ void DeferredInit() {
 
     HWND list = CreateWindowExW(
         0, u"LISTBOX", nullptr,
-        WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 29,
-        28, 173, 90, g_app.hwndMain, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_LIST)),
-        g_app.hInst, nullptr);
+        WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+        LIST_PANEL.left, LIST_PANEL.top, RectWidth(LIST_PANEL), RectHeight(LIST_PANEL),
+        g_app.hwndMain, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_LIST)), g_app.hInst,
+        nullptr);
     if (!list) {
         MessageBoxW(nullptr, u"Error creating list box window", u"Error", MB_OK);
         return;
     }
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(g_app.hfontUi), 0);
-    SendMessageW(list, LB_SETITEMHEIGHT, 0, 18);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, LIST_ITEM_HEIGHT);
     int tabStop = 80;
     SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
 

@@ -12,8 +12,8 @@ void PaintSkin(HDC hdc);
 // Copies the whole `bitmap`, opaque, to (x, y) of `hdc`.
 void BlitBitmap(HDC hdc, HBITMAP bitmap, int x, int y);
 
-// Draws a button's pressed picture straight onto the main window at (x, y), whole, magenta key.
-void DrawPressedButton(HBITMAP bitmap, int x, int y);
+// Draws a button's pressed picture straight onto the main window at `at`, whole, magenta key.
+void DrawPressedButton(HBITMAP bitmap, POINT at);
 
 // Repaints the face on the main window, which removes any pressed picture.
 void RepaintFace();

@@ -1,33 +1,40 @@
 #include "skin/skin.h"
 
 #include "shell/app_state.h"
+#include "skin/layout.h"
 
 namespace {
 
 constexpr COLORREF CLASSIC_COLOR = 0xDEE7C6;  // pale grey-green
 constexpr COLORREF PLASTIC_COLOR = 0x91FDFE;  // pale yellow
-constexpr int THUMB_SIZE = 42;
 
-// A face bitmap of the skin and its resource names, in the order they are replaced.
+// A face bitmap of the skin and its Classic resource name, in the order they are replaced.
 struct FaceBitmap {
     HBITMAP AppState::*field;
-    LPCWSTR classic;
-    LPCWSTR plastic;
+    LPCWSTR name;
 };
 
 constexpr FaceBitmap FACE_BITMAPS[] = {
-    {&AppState::bmpBack, u"IDB_BACK", u"IDB_BACKP"},
-    {&AppState::bmpForward, u"IDB_FORWARD", u"IDB_FORWARDP"},
-    {&AppState::bmpPlayPause, u"IDB_PLAYPAUSE", u"IDB_PLAYPAUSEP"},
-    {&AppState::bmpMenu, u"IDB_MENU", u"IDB_MENUP"},
-    {&AppState::bmpThumb, u"IDB_THUMB", u"IDB_THUMBP"},
-    {&AppState::bmpBackDn, u"IDB_BACKDN", u"IDB_BACKDNP"},
-    {&AppState::bmpForwardDn, u"IDB_FORWARDDN", u"IDB_FORWARDDNP"},
-    {&AppState::bmpPlayPauseDn, u"IDB_PLAYPAUSEDN", u"IDB_PLAYPAUSEDNP"},
-    {&AppState::bmpMenuDn, u"IDB_MENUDN", u"IDB_MENUDNP"},
-    {&AppState::bmpBkgrd, u"IDB_BKGRD", u"IDB_BKGRDP"},
-    {&AppState::bmpBorder, u"IDB_BORDER", u"IDB_BORDERP"},
+    {&AppState::bmpBack, BACK_BUTTON.picture},
+    {&AppState::bmpForward, FORWARD_BUTTON.picture},
+    {&AppState::bmpPlayPause, PLAY_PAUSE_BUTTON.picture},
+    {&AppState::bmpMenu, MENU_BUTTON.picture},
+    {&AppState::bmpThumb, THUMB_PICTURE},
+    {&AppState::bmpBackDn, BACK_BUTTON.pressed},
+    {&AppState::bmpForwardDn, FORWARD_BUTTON.pressed},
+    {&AppState::bmpPlayPauseDn, PLAY_PAUSE_BUTTON.pressed},
+    {&AppState::bmpMenuDn, MENU_BUTTON.pressed},
+    {&AppState::bmpBkgrd, BACKGROUND_PIECE.name},
+    {&AppState::bmpBorder, BORDER_PIECE.name},
 };
+
+// Loads a face bitmap in the skin: the Plastic resource is the Classic name with a "P".
+HBITMAP LoadFaceBitmap(HINSTANCE hInst, LPCWSTR name, bool plastic) {
+    WCHAR resource[32];
+    StringCchCopyW(resource, 32, name);
+    if (plastic) StringCchCatW(resource, 32, u"P");
+    return LoadBitmapW(hInst, resource);
+}
 
 // The small icons, the same for both skins, in the order they are loaded.
 struct IconBitmap {
@@ -45,7 +52,7 @@ constexpr IconBitmap ICON_BITMAPS[] = {
 }  // namespace
 
 int InitGraphics(HINSTANCE hInst) {
-    // The back buffer has the screen's size; the face covers 240x320 from its top-left corner.
+    // The back buffer has the screen's size; the face covers its top-left corner.
     HDC screen = GetDC(nullptr);
     g_app.hdcBack = CreateCompatibleDC(screen);
     int width = GetDeviceCaps(screen, HORZRES);
@@ -56,14 +63,11 @@ int InitGraphics(HINSTANCE hInst) {
 
     LoadSkin(hInst);
 
-    // The thumb starts at angle 0: its centre 58 pixels right of the wheel centre.
+    // The thumb starts at angle 0.
     g_app.thumbW = THUMB_SIZE;
     g_app.thumbH = THUMB_SIZE;
-    const RECT& wheel = g_app.rcWheel;
-    int cx = wheel.left + ((wheel.right - wheel.left) >> 1);
-    int cy = wheel.top + ((wheel.bottom - wheel.top) >> 1);
-    g_app.thumbX = cx + 37;
-    g_app.thumbY = cy - 21;
+    g_app.thumbX = THUMB_START.x;
+    g_app.thumbY = THUMB_START.y;
 
     g_app.hbmThumbSave = CreateCompatibleBitmap(g_app.hdcMain, THUMB_SIZE, THUMB_SIZE);
     g_app.hdcThumbSave = CreateCompatibleDC(g_app.hdcMain);
@@ -80,16 +84,16 @@ void LoadSkin(HINSTANCE hInst) {
     // Any value but Plastic selects the Classic skin.
     bool plastic = g_app.skin == SKIN_PLASTIC;
     for (const FaceBitmap& bitmap : FACE_BITMAPS) {
-        g_app.*bitmap.field = LoadBitmapW(hInst, plastic ? bitmap.plastic : bitmap.classic);
+        g_app.*bitmap.field = LoadFaceBitmap(hInst, bitmap.name, plastic);
     }
 
     // The layout is the same for both skins.
-    SetRect(&g_app.rcBack, 25, 125, 61, 161);
-    SetRect(&g_app.rcForward, 179, 125, 215, 161);
-    SetRect(&g_app.rcMenu, 25, 279, 61, 315);
-    SetRect(&g_app.rcPlayPause, 179, 279, 215, 315);
-    SetRect(&g_app.rcCenter, 100, 200, 140, 240);
-    SetRect(&g_app.rcWheel, 33, 133, 208, 308);
+    g_app.rcBack = BACK_BUTTON.area;
+    g_app.rcForward = FORWARD_BUTTON.area;
+    g_app.rcMenu = MENU_BUTTON.area;
+    g_app.rcPlayPause = PLAY_PAUSE_BUTTON.area;
+    g_app.rcCenter = CENTER_AREA;
+    g_app.rcWheel = WHEEL_AREA;
     g_app.skinColor = plastic ? PLASTIC_COLOR : CLASSIC_COLOR;
 
     if (g_app.skinBrush) DeleteObject(g_app.skinBrush);

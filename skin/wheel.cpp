@@ -5,12 +5,12 @@
 
 #include "shell/app_state.h"
 #include "skin/face.h"
+#include "skin/layout.h"
 
 namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
-constexpr double THUMB_TRACK_RADIUS = 58.0;  // wheel centre to thumb centre
 
 POINT WheelCentre() {
     const RECT& wheel = g_app.rcWheel;
@@ -59,10 +59,10 @@ int MoveThumb(HWND hwnd, int x, int y, int angle) {
     int baseX = wheel.left + ((wheel.right - wheel.left) >> 1) - (g_app.thumbW >> 1);
     int baseY = wheel.top + ((wheel.bottom - wheel.top) >> 1) - (g_app.thumbH >> 1);
     g_app.thumbX =
-        baseX + static_cast<int>(THUMB_TRACK_RADIUS *
+        baseX + static_cast<int>(static_cast<double>(THUMB_TRACK_RADIUS) *
                                  std::sin(static_cast<double>(90 - angle) * RADIANS_PER_DEGREE));
     g_app.thumbY =
-        baseY + static_cast<int>(THUMB_TRACK_RADIUS *
+        baseY + static_cast<int>(static_cast<double>(THUMB_TRACK_RADIUS) *
                                  std::sin(static_cast<double>(angle) * RADIANS_PER_DEGREE));
 
     BitBlt(g_app.hdcThumbSave, 0, 0, g_app.thumbW, g_app.thumbH, g_app.hdcBack, g_app.thumbX,

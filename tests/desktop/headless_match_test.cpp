@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../../skin/layout.h"
 #include "desktop/desktop_fixture.h"
 #include "support/png_reader.h"
 
@@ -28,19 +29,23 @@ Step Tap(int x, int y) {
             [=](XSession& x11, const std::string& w) { return x11.Click(w, x, y); }};
 }
 
-const Step CENTRE = Tap(120, 220);
-const Step MENU = Tap(43, 297);
+const Step CENTRE = Tap(WHEEL_CENTRE.x, WHEEL_CENTRE.y);
+const Step MENU = Tap(RectMiddle(MENU_BUTTON.area).x, RectMiddle(MENU_BUTTON.area).y);
 
 // A stroke along the wheel's ring from its left by 12 degrees: one list step, down the list
 // when clockwise. One step a stroke, for after a step the player drops the pen moves already
 // queued, which in a busy window may be the stroke's next ones.
 Step Stroke(bool down) {
     const double radians = (180.0 + (down ? 12.0 : -12.0)) * M_PI / 180.0;
-    const std::pair<int, int> to = {120 + static_cast<int>(std::lround(70.0 * std::cos(radians))),
-                                    220 + static_cast<int>(std::lround(70.0 * std::sin(radians)))};
+    const std::pair<int, int> to = {
+        WHEEL_CENTRE.x + static_cast<int>(std::lround(RING_RADIUS * std::cos(radians))),
+        WHEEL_CENTRE.y + static_cast<int>(std::lround(RING_RADIUS * std::sin(radians)))};
     const std::string end = std::to_string(to.first) + " " + std::to_string(to.second) + "\n";
-    return {"down 50 220\nmove " + end + "up " + end, [=](XSession& x11, const std::string& w) {
-                return x11.Drag(w, {{50, 220}, to});
+    const std::pair<int, int> from = {WHEEL_CENTRE.x - RING_RADIUS, WHEEL_CENTRE.y};
+    const std::string start = std::to_string(from.first) + " " + std::to_string(from.second);
+    return {"down " + start + "\nmove " + end + "up " + end,
+            [=](XSession& x11, const std::string& w) {
+                return x11.Drag(w, {from, to});
             }};
 }
 

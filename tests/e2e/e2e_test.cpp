@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../skin/layout.h"
 #include "e2e_run.h"
 #include "support/png_reader.h"
 #include "support/test_device.h"
@@ -25,8 +26,8 @@ TEST_F(E2eTest, AHeadlessRunWritesTheScreenAsAPng) {
     for (const auto& file : {mid, shot}) {
         const auto png = ReadPng(file);
         ASSERT_TRUE(png) << file;
-        EXPECT_EQ(png->width, 240);
-        EXPECT_EQ(png->height, 320);
+        EXPECT_EQ(png->width, FACE_WIDTH);
+        EXPECT_EQ(png->height, FACE_HEIGHT);
         EXPECT_NE(std::count(png->pixels.begin(), png->pixels.end(), 0u),
                   static_cast<long>(png->pixels.size()))
             << "the face is drawn";
@@ -268,13 +269,15 @@ std::vector<bool> Ink(const device::Image& image, RECT rect, std::uint32_t backg
 }
 
 // The track panel's three lines as the device draws them in the player's font: title, artist
-// and album centred at the tops 11, 27 and 43 of a 182x60 panel.
+// and album centred at the tops 11, 27 and 43 of the track panel.
 device::Image TrackLines(const std::u16string& title, const std::u16string& artist,
                          const std::u16string& album) {
+    constexpr int kWidth = RectWidth(TRACK_PANEL);
+    constexpr int kHeight = RectHeight(TRACK_PANEL);
     TestDevice device;
     HDC screen = GetDC(nullptr);
     HDC hdc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 182, 60);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
     HGDIOBJ oldBitmap = SelectObject(hdc, bitmap);
     LOGFONTW logFont = {};
     logFont.lfHeight = 15;
@@ -282,16 +285,16 @@ device::Image TrackLines(const std::u16string& title, const std::u16string& arti
     StringCchCopyW(logFont.lfFaceName, LF_FACESIZE, u"System");
     HFONT font = CreateFontIndirectW(&logFont);
     HGDIOBJ oldFont = SelectObject(hdc, font);
-    PatBlt(hdc, 0, 0, 182, 60, WHITENESS);
+    PatBlt(hdc, 0, 0, kWidth, kHeight, WHITENESS);
     SetBkColor(hdc, 0xFFFFFF);
-    RECT line = {0, 11, 182, 60};
+    RECT line = {0, 11, kWidth, kHeight};
     for (const auto* text : {&title, &artist, &album}) {
         DrawTextW(hdc, text->c_str(), -1, &line, DT_CENTER);
         line.top += 16;
     }
-    device::Image image{182, 60, {}};
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 182; ++x) {
+    device::Image image{kWidth, kHeight, {}};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
             const COLORREF c = GetPixel(hdc, x, y);
             image.pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
         }
@@ -366,11 +369,13 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     // The now-playing screen shows the tag of Lanterns.
     const auto shot = ReadPng(playing);
     ASSERT_TRUE(shot);
-    const RECT panel = {29, 28, 211, 88};  // the track panel on the screen
-    const std::uint32_t background = shot->pixels[static_cast<std::size_t>(87 * 240 + 210)];
+    const RECT panel = TRACK_PANEL;
+    const std::uint32_t background =
+        shot->pixels[static_cast<std::size_t>((panel.bottom - 1) * FACE_WIDTH + panel.right - 1)];
     const auto expected = TrackLines(u"Lanterns", u"Mira Sol", u"Harbour Lights");
     const auto drawn = Ink(*shot, panel, background);
-    const auto wanted = Ink(expected, {0, 0, 182, 60}, 0xFFFFFF);
+    const auto wanted =
+        Ink(expected, {0, 0, RectWidth(TRACK_PANEL), RectHeight(TRACK_PANEL)}, 0xFFFFFF);
     const auto differ = [](const std::vector<bool>& a, const std::vector<bool>& b) {
         long count = 0;
         for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
@@ -384,10 +389,11 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     const auto first = ReadPng(start);
     const auto last = ReadPng(end);
     ASSERT_TRUE(first && last);
-    const RECT statusAndFirstRow = {29, 8, 211, 46};
+    const RECT statusAndFirstRow = {STATUS_PANEL.left, STATUS_PANEL.top, STATUS_PANEL.right,
+                                    LIST_PANEL.top + LIST_ITEM_HEIGHT};
     for (int y = statusAndFirstRow.top; y < statusAndFirstRow.bottom; ++y) {
         for (int x = statusAndFirstRow.left; x < statusAndFirstRow.right; ++x) {
-            const auto i = static_cast<std::size_t>(y * 240 + x);
+            const auto i = static_cast<std::size_t>(y * FACE_WIDTH + x);
             ASSERT_EQ(first->pixels[i], last->pixels[i]) << x << "," << y;
         }
     }

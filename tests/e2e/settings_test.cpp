@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../skin/layout.h"
 #include "e2e_run.h"
 #include "support/png_reader.h"
 
@@ -18,13 +19,16 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t CLASSIC_PANEL = 0xC6E7DE;  // 0xRRGGBB as in the screenshots
 constexpr std::uint32_t PLASTIC_PANEL = 0xFEFD91;
-constexpr const char* CENTRE = "tap 120 220\n";
-constexpr const char* MENU = "tap 43 297\n";
+std::string Place(POINT p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+const std::string CENTRE = "tap " + Place(WHEEL_CENTRE) + "\n";
+const std::string MENU = "tap " + Place(RectMiddle(MENU_BUTTON.area)) + "\n";
 
 std::string RingPoint(double degrees) {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
-    return std::to_string(120 + std::lround(70.0 * std::cos(radians))) + " " +
-           std::to_string(220 + std::lround(70.0 * std::sin(radians)));
+    return std::to_string(WHEEL_CENTRE.x + std::lround(RING_RADIUS * std::cos(radians))) + " " +
+           std::to_string(WHEEL_CENTRE.y + std::lround(RING_RADIUS * std::sin(radians)));
 }
 
 // A stroke along the wheel's ring from the left, one move per `degrees`: `moves` moves,
@@ -43,8 +47,9 @@ std::string Turn(int steps) {
 // The LCD list area of a screenshot, row by row.
 std::vector<std::uint32_t> ListArea(const device::Image& shot) {
     std::vector<std::uint32_t> area;
-    for (int y = 28; y < 118; ++y) {
-        for (int x = 29; x < 202; ++x) area.push_back(shot.pixels[y * shot.width + x]);
+    for (int y = LIST_PANEL.top; y < LIST_PANEL.bottom; ++y) {
+        for (int x = LIST_PANEL.left; x < LIST_PANEL.right; ++x)
+            area.push_back(shot.pixels[y * shot.width + x]);
     }
     return area;
 }

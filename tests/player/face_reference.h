@@ -17,12 +17,11 @@
 #include "player_resources.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
+#include "skin/layout.h"
 #include "win/windows.h"
 
 namespace gyrola::test {
 
-constexpr int FACE_WIDTH = 240;
-constexpr int FACE_HEIGHT = 320;
 constexpr std::uint32_t MAGENTA = 0xFF00FF;
 
 inline std::optional<device::Image> FindBitmap(std::span<const device::Resource> resources,
@@ -53,27 +52,27 @@ inline void DrawPiece(device::Image& face, const device::Image& piece, int x, in
 // front. A bitmap missing from `resources` is left out.
 inline device::Image ReferenceFace(std::span<const device::Resource> resources, bool plastic,
                                    std::optional<POINT> thumb) {
-    struct Piece {
-        std::u16string_view name;
-        int x, y;
-    };
-    const Piece pieces[] = {
-        {u"IDB_BKGRD", 0, 0},         {u"IDB_BACK", 25, 125},     {u"IDB_MENU", 25, 260},
-        {u"IDB_PLAYPAUSE", 120, 260}, {u"IDB_FORWARD", 120, 125}, {u"IDB_THUMB", 0, 0},
-        {u"IDB_BORDER", 25, 4},
+    const FacePiece pieces[] = {
+        BACKGROUND_PIECE,
+        {BACK_BUTTON.picture, BACK_BUTTON.at},
+        {MENU_BUTTON.picture, MENU_BUTTON.at},
+        {PLAY_PAUSE_BUTTON.picture, PLAY_PAUSE_BUTTON.at},
+        {FORWARD_BUTTON.picture, FORWARD_BUTTON.at},
+        {THUMB_PICTURE, {}},
+        BORDER_PIECE,
     };
     device::Image face{FACE_WIDTH, FACE_HEIGHT,
                        std::vector<std::uint32_t>(FACE_WIDTH * FACE_HEIGHT, 0)};
-    for (const Piece& piece : pieces) {
-        bool isThumb = piece.name == u"IDB_THUMB";
+    for (const FacePiece& piece : pieces) {
+        std::u16string_view pieceName = piece.name;
+        bool isThumb = pieceName == THUMB_PICTURE;
         if (isThumb && !thumb) continue;
-        std::u16string name(piece.name);
+        std::u16string name(pieceName);
         if (plastic) name += u"P";
         std::optional<device::Image> image = FindBitmap(resources, name);
         if (!image) continue;
-        int x = isThumb ? thumb->x : piece.x;
-        int y = isThumb ? thumb->y : piece.y;
-        DrawPiece(face, *image, x, y, piece.name != u"IDB_BKGRD");
+        POINT at = isThumb ? *thumb : piece.at;
+        DrawPiece(face, *image, at.x, at.y, pieceName != BACKGROUND_PIECE.name);
     }
     return face;
 }

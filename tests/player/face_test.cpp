@@ -10,6 +10,7 @@
 #include "gdi/gdi_state.h"
 #include "player_device.h"
 #include "skin/face.h"
+#include "skin/layout.h"
 #include "skin/skin.h"
 #include "skin/wheel.h"
 
@@ -35,10 +36,17 @@ TEST(FaceTest, ArtHasTheSizesOfTheLayout) {
         int width, height;
     };
     const Art art[] = {
-        {u"IDB_BKGRD", 240, 320},   {u"IDB_BACK", 95, 55},      {u"IDB_FORWARD", 95, 55},
-        {u"IDB_MENU", 95, 55},      {u"IDB_PLAYPAUSE", 95, 55}, {u"IDB_BACKDN", 95, 55},
-        {u"IDB_FORWARDDN", 95, 55}, {u"IDB_MENUDN", 95, 55},    {u"IDB_PLAYPAUSEDN", 95, 55},
-        {u"IDB_THUMB", 42, 42},     {u"IDB_BORDER", 190, 117},
+        {u"IDB_BKGRD", FACE_WIDTH, FACE_HEIGHT},
+        {u"IDB_BACK", 95, 55},
+        {u"IDB_FORWARD", 95, 55},
+        {u"IDB_MENU", 95, 55},
+        {u"IDB_PLAYPAUSE", 95, 55},
+        {u"IDB_BACKDN", 95, 55},
+        {u"IDB_FORWARDDN", 95, 55},
+        {u"IDB_MENUDN", 95, 55},
+        {u"IDB_PLAYPAUSEDN", 95, 55},
+        {u"IDB_THUMB", THUMB_SIZE, THUMB_SIZE},
+        {u"IDB_BORDER", 190, 117},
     };
     for (const Art& piece : art) {
         for (std::u16string suffix : {u"", u"P"}) {
@@ -70,9 +78,9 @@ TEST(FaceTest, EachSkinShowsItsPiecesAtTheirPlaces) {
         SwitchSkin(player, c.skin);
         EXPECT_EQ(g_app.skinColor, c.color);
         EXPECT_NE(g_app.skinBrush, nullptr);
-        EXPECT_EQ(g_app.thumbX, 157);
-        EXPECT_EQ(g_app.thumbY, 199);
-        device::Image face = ReferenceFace(PlayerResources(), c.plastic, POINT{157, 199});
+        EXPECT_EQ(g_app.thumbX, THUMB_START.x);
+        EXPECT_EQ(g_app.thumbY, THUMB_START.y);
+        device::Image face = ReferenceFace(PlayerResources(), c.plastic, THUMB_START);
         EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
     }
 }
@@ -82,8 +90,8 @@ TEST(FaceTest, LayoutRectanglesAreTheSameForBothSkins) {
     ASSERT_TRUE(player.Start());
     for (int skin : {SKIN_CLASSIC, SKIN_PLASTIC}) {
         SwitchSkin(player, skin);
-        const RECT expected[] = {{25, 125, 61, 161},   {179, 125, 215, 161}, {25, 279, 61, 315},
-                                 {179, 279, 215, 315}, {100, 200, 140, 240}, {33, 133, 208, 308}};
+        const RECT expected[] = {BACK_BUTTON.area,       FORWARD_BUTTON.area, MENU_BUTTON.area,
+                                 PLAY_PAUSE_BUTTON.area, CENTER_AREA,         WHEEL_AREA};
         const RECT* actual[] = {&g_app.rcBack,      &g_app.rcForward, &g_app.rcMenu,
                                 &g_app.rcPlayPause, &g_app.rcCenter,  &g_app.rcWheel};
         for (int i = 0; i < 6; ++i) {
@@ -125,9 +133,10 @@ TEST(FaceTest, RepaintIsStableAndTheSaveAreaHoldsTheFaceUnderTheThumb) {
 
     device::Image bare = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, std::nullopt);
     int differing = 0;
-    for (int y = 0; y < 42; ++y) {
-        for (int x = 0; x < 42; ++x) {
-            std::uint32_t want = bare.pixels[static_cast<size_t>(199 + y) * bare.width + 157 + x];
+    for (int y = 0; y < THUMB_SIZE; ++y) {
+        for (int x = 0; x < THUMB_SIZE; ++x) {
+            std::uint32_t want = bare.pixels[static_cast<size_t>(THUMB_START.y + y) * bare.width +
+                                             THUMB_START.x + x];
             if (ToRgb(GetPixel(g_app.hdcThumbSave, x, y)) != want) ++differing;
         }
     }

@@ -169,8 +169,8 @@ TEST_F(KeysTest, LeftAndRightShowTheirButtonPressedWhileTheyAct) {
         POINT at;
     };
     const Case cases[] = {
-        {VK_LEFT, u"IDB_MENUDN", {25, 260}},
-        {VK_RIGHT, u"IDB_PLAYPAUSEDN", {120, 260}},
+        {VK_LEFT, MENU_BUTTON.pressed, MENU_BUTTON.at},
+        {VK_RIGHT, PLAY_PAUSE_BUTTON.pressed, PLAY_PAUSE_BUTTON.at},
         {VK_A, nullptr, {}},
     };
     g_app.viewState = VIEW_ABOUT;  // where MENU only changes the LCD area

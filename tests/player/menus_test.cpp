@@ -3,6 +3,7 @@
 
 #include "nav/views.h"
 #include "nav_helpers.h"
+#include "skin/layout.h"
 
 namespace gyrola::test {
 namespace {
@@ -114,8 +115,8 @@ TEST_F(MenusTest, SkinSwitchRepaintsFaceAndPanelsInTheNewSkin) {
     EXPECT_EQ(ListSelection(), 1);
     EXPECT_NE(player.ScreenPixel(5, 5), classicFace);
     // The list's background and the status bar's are erased in the new panel colour.
-    EXPECT_EQ(player.ScreenPixel(29 + 170, 28 + 85), 0x91FDFEu);
-    EXPECT_EQ(player.ScreenPixel(29 + 2, 8 + 2), 0x91FDFEu);
+    EXPECT_EQ(player.ScreenPixel(LIST_PANEL.left + 170, LIST_PANEL.top + 85), 0x91FDFEu);
+    EXPECT_EQ(player.ScreenPixel(STATUS_PANEL.left + 2, STATUS_PANEL.top + 2), 0x91FDFEu);
 }
 
 TEST_F(MenusTest, LastPlayedIsOfferedOnlyForAnExistingFolderBelowTheRoot) {
@@ -163,14 +164,14 @@ TEST_F(MenusTest, PlayingEntryAndListFocusWhileAStreamIsOpen) {
     EXPECT_EQ(g_app.listMode, LIST_MAIN_MENU);
     EXPECT_EQ(ListText(ListSelection()), u"Playing\t>");
     // A tap on the list while the stream is open brings the now-playing screen back.
-    player.Tap(29 + 20, 28 + 5);
+    player.Tap(LIST_PANEL.left + 20, LIST_PANEL.top + 5);
     EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
     EXPECT_EQ(g_app.listMode, LIST_NOW_PLAYING);
     EXPECT_EQ(GetFocus(), g_app.hwndMain);
 }
 
 TEST_F(MenusTest, ListTapWithoutAStreamOnlySelects) {
-    player.Tap(29 + 20, 28 + 18 * 2 + 5);
+    player.Tap(LIST_PANEL.left + 20, LIST_PANEL.top + LIST_ITEM_HEIGHT * 2 + 5);
     EXPECT_EQ(ListSelection(), 2);
     EXPECT_EQ(g_app.viewState, VIEW_LIST);
     EXPECT_EQ(GetFocus(), g_app.hwndMain);

@@ -11,6 +11,7 @@
 #include "player_device.h"
 #include "shell/pen.h"
 #include "shell/view_steps.h"
+#include "skin/layout.h"
 #include "skin/wheel.h"
 
 namespace gyrola::test {
@@ -19,8 +20,8 @@ namespace {
 // A point on the wheel ring at `degrees` (0 right, clockwise), clear of every button area.
 POINT Ring(double degrees) {
     double radians = degrees * 0.017453292519943295;
-    return {120 + static_cast<LONG>(std::lround(70.0 * std::cos(radians))),
-            220 + static_cast<LONG>(std::lround(70.0 * std::sin(radians)))};
+    return {WHEEL_CENTRE.x + static_cast<LONG>(std::lround(RING_RADIUS * std::cos(radians))),
+            WHEEL_CENTRE.y + static_cast<LONG>(std::lround(RING_RADIUS * std::sin(radians)))};
 }
 
 struct PenEvent {
@@ -165,26 +166,25 @@ TEST_F(PenTest, ThumbFollowsTheStrokeAtItsGrabDistance) {
 
 TEST_F(PenTest, CornerButtonsShowPressedUntilThePenLifts) {
     struct Case {
-        const char* pressed;
-        POINT down;
-        POINT at;
+        const FaceButton& button;
         int holdTicks;
     };
     const Case cases[] = {
-        {"IDB_MENUDN", {40, 300}, {25, 260}, 0},
-        {"IDB_BACKDN", {40, 140}, {25, 125}, 1},
-        {"IDB_PLAYPAUSEDN", {200, 300}, {120, 260}, 0},
-        {"IDB_FORWARDDN", {200, 140}, {120, 125}, 1},
+        {MENU_BUTTON, 0},
+        {BACK_BUTTON, 1},
+        {PLAY_PAUSE_BUTTON, 0},
+        {FORWARD_BUTTON, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pressed);
-        std::u16string name(c.pressed, c.pressed + std::string(c.pressed).size());
-        player.Pen(WM_LBUTTONDOWN, c.down.x, c.down.y);
+        std::u16string name = c.button.pressed;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        POINT down = RectMiddle(c.button.area);
+        player.Pen(WM_LBUTTONDOWN, down.x, down.y);
         EXPECT_EQ(g_app.holdTicks, c.holdTicks);
         EXPECT_NE(g_app.tickTimer, 0u);
-        EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace(name, c.at)), "");
+        EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace(name, c.button.at)), "");
 
-        player.Pen(WM_LBUTTONUP, c.down.x, c.down.y);
+        player.Pen(WM_LBUTTONUP, down.x, down.y);
         EXPECT_EQ(g_app.holdTicks, 0);
         EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
     }
@@ -192,33 +192,39 @@ TEST_F(PenTest, CornerButtonsShowPressedUntilThePenLifts) {
 
 TEST_F(PenTest, PenUpDecidesAndTheCentreButtonDoesNotRepaint) {
     g_app.viewState = VIEW_ABOUT;  // where the centre button does nothing else
+    const POINT menu = RectMiddle(MENU_BUTTON.area);
+    const POINT forward = RectMiddle(FORWARD_BUTTON.area);
     // Down on MENU, up on FORWARD: the face is repainted, the pressed MENU goes.
-    Play(player, {Down({40, 300}), Up({200, 140})});
+    Play(player, {Down(menu), Up(forward)});
     EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
-    EXPECT_EQ(g_app.anchorPoint.x, 200);
+    EXPECT_EQ(g_app.anchorPoint.x, forward.x);
 
     // Down on MENU, up on the centre button: no repaint, so the pressed MENU stays.
-    Play(player, {Down({40, 300}), Up({120, 220})});
-    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace(u"IDB_MENUDN", {25, 260})), "");
+    Play(player, {Down(menu), Up(WHEEL_CENTRE)});
+    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace(MENU_BUTTON.pressed, MENU_BUTTON.at)),
+              "");
 }
 
 TEST_F(PenTest, SlideFromAButtonOntoTheRingFiresNothing) {
     g_app.viewState = VIEW_ABOUT;
+    const POINT menu = RectMiddle(MENU_BUTTON.area);
     POINT ring = Ring(135);
-    Play(player, {Down({40, 300}), Move(ring)});
+    Play(player, {Down(menu), Move(ring)});
     EXPECT_TRUE(g_app.wheelDragged);
     EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()),
               "");  // the thumb's move took the pressed picture away
 
     player.Pen(WM_LBUTTONUP, ring.x, ring.y);
     EXPECT_FALSE(g_app.wheelDragged);
-    EXPECT_EQ(g_app.anchorPoint.x, 40);  // the end of a drag is no click
-    EXPECT_EQ(g_app.anchorPoint.y, 300);
+    EXPECT_EQ(g_app.anchorPoint.x, menu.x);  // the end of a drag is no click
+    EXPECT_EQ(g_app.anchorPoint.y, menu.y);
 }
 
 TEST_F(PenTest, ButtonAreasAndPointsOffTheRingDoNotTurnTheWheel) {
     g_app.viewState = VIEW_ABOUT;
-    for (POINT p : {POINT{120, 220}, POINT{40, 140}, POINT{200, 300}, POINT{225, 200}}) {
+    const POINT offTheWheel = {WHEEL_AREA.right + 17, 200};
+    for (POINT p : {WHEEL_CENTRE, RectMiddle(BACK_BUTTON.area), RectMiddle(PLAY_PAUSE_BUTTON.area),
+                    offTheWheel}) {
         SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
         Play(player, {Down(Ring(0)), Move(p)});
         EXPECT_FALSE(g_app.wheelDragged);

@@ -8,14 +8,15 @@
 #include "nav/views.h"
 #include "panels/play_panel.h"
 #include "player_device.h"
+#include "skin/layout.h"
 
 namespace gyrola::test {
 namespace {
 
-constexpr int PANEL_X = 29;  // the play panel's place on the screen
-constexpr int PANEL_Y = 88;
-constexpr int PANEL_W = 182;
-constexpr int PANEL_H = 30;
+constexpr int PANEL_X = PLAY_PANEL.left;  // the play panel's place on the screen
+constexpr int PANEL_Y = PLAY_PANEL.top;
+constexpr int PANEL_W = RectWidth(PLAY_PANEL);
+constexpr int PANEL_H = RectHeight(PLAY_PANEL);
 constexpr int LINE_TOP = 14;  // the text line under the bar
 constexpr COLORREF BLACK = RGB(0, 0, 0);
 constexpr COLORREF DARK_BLUE = RGB(0, 0, 180);

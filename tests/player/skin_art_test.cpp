@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "player_resources.h"
+#include "skin/layout.h"
 #include "support/test_device.h"
 
 namespace gyrola {
@@ -202,19 +203,31 @@ TEST(SkinArt, EveryPictureHasItsSize) {
         int height;
     };
     const Size sizes[] = {
-        {u"IDB_BKGRD", 240, 320},     {u"IDB_BACK", 95, 55},      {u"IDB_MENU", 95, 55},
-        {u"IDB_PLAYPAUSE", 95, 55},   {u"IDB_FORWARD", 95, 55},   {u"IDB_THUMB", 42, 42},
-        {u"IDB_BORDER", 190, 117},    {u"IDB_BACKDN", 95, 55},    {u"IDB_MENUDN", 95, 55},
-        {u"IDB_PLAYPAUSEDN", 95, 55}, {u"IDB_FORWARDDN", 95, 55}, {u"IDB_BATTERY", 20, 10},
-        {u"IDB_VOLDOWN", 23, 9},      {u"IDB_PAUSE", 9, 9},       {u"IDB_PLAY", 9, 9},
-        {u"IDB_SHUFFLE", 11, 7},      {u"IDB_RPTONE", 11, 7},     {u"IDB_RPTALL", 11, 7},
+        {u"IDB_BKGRD", FACE_WIDTH, FACE_HEIGHT},
+        {u"IDB_BACK", 95, 55},
+        {u"IDB_MENU", 95, 55},
+        {u"IDB_PLAYPAUSE", 95, 55},
+        {u"IDB_FORWARD", 95, 55},
+        {u"IDB_THUMB", THUMB_SIZE, THUMB_SIZE},
+        {u"IDB_BORDER", 190, 117},
+        {u"IDB_BACKDN", 95, 55},
+        {u"IDB_MENUDN", 95, 55},
+        {u"IDB_PLAYPAUSEDN", 95, 55},
+        {u"IDB_FORWARDDN", 95, 55},
+        {u"IDB_BATTERY", 20, 10},
+        {u"IDB_VOLDOWN", 23, 9},
+        {u"IDB_PAUSE", 9, 9},
+        {u"IDB_PLAY", 9, 9},
+        {u"IDB_SHUFFLE", 11, 7},
+        {u"IDB_RPTONE", 11, 7},
+        {u"IDB_RPTALL", 11, 7},
         {u"IDB_SKIP", 22, 9},
     };
     for (const Size& s : sizes) {
         std::u16string name = s.name;
         std::vector<std::u16string> names{name};
         // The face bitmaps come in both skins; the small icons once.
-        if (s.width >= 42) names.push_back(name + u"P");
+        if (s.width >= THUMB_SIZE) names.push_back(name + u"P");
         for (const std::u16string& n : names) {
             Bmp8 bmp = Load(n);
             EXPECT_EQ(bmp.width, s.width);
@@ -247,10 +260,11 @@ void ExpectVisibleColoursFarFromKey(const Bmp8& bmp) {
 TEST(SkinArt, BackgroundAndBorderShowThePanelColour) {
     for (const Skin& skin : kSkins) {
         Bmp8 bkgrd = Load(u"IDB_BKGRD" + skin.suffix);
-        for (int y = 0; y < 320; ++y) {
-            for (int x = 0; x < 240; ++x) {
+        for (int y = 0; y < FACE_HEIGHT; ++y) {
+            for (int x = 0; x < FACE_WIDTH; ++x) {
                 ASSERT_NE(bkgrd.at(x, y), kMagenta);
-                bool window = x >= 29 && x < 211 && y >= 8 && y < 118;
+                bool window = x >= LCD_AREA.left && x < LCD_AREA.right && y >= LCD_AREA.top &&
+                              y < LCD_AREA.bottom;
                 if (window) {
                     ASSERT_EQ(bkgrd.at(x, y), skin.panel) << x << "," << y;
                 }
@@ -263,8 +277,10 @@ TEST(SkinArt, BackgroundAndBorderShowThePanelColour) {
             for (int x = 0; x < 190; ++x) {
                 bool corner = (x == 0 || x == 189) && (y == 0 || y == 116);
                 ASSERT_EQ(border.at(x, y) == kMagenta, corner) << x << "," << y;
-                // Drawn at (25, 4): its inside covers the LCD windows at x 29..210, y 8..117.
-                bool inside = x >= 4 && x < 186 && y >= 4 && y < 114;
+                // Its inside covers the LCD windows.
+                int sx = BORDER_PIECE.at.x + x, sy = BORDER_PIECE.at.y + y;
+                bool inside = sx >= LCD_AREA.left && sx < LCD_AREA.right && sy >= LCD_AREA.top &&
+                              sy < LCD_AREA.bottom;
                 if (inside) {
                     ASSERT_EQ(border.at(x, y), skin.panel) << x << "," << y;
                 }
@@ -283,27 +299,28 @@ int ChannelDistance(std::uint32_t a, std::uint32_t b) {
 
 TEST(SkinArt, CornerPiecesAreTheFrameWithTheWheelCutOut) {
     struct Piece {
-        std::u16string name;
-        int left, top;         // where the face draws it
+        const FaceButton& button;
         int cornerX, cornerY;  // its outer corner on the screen
     };
-    const Piece pieces[] = {{u"IDB_BACK", 25, 125, 25, 125},
-                            {u"IDB_FORWARD", 120, 125, 215, 125},
-                            {u"IDB_MENU", 25, 260, 25, 315},
-                            {u"IDB_PLAYPAUSE", 120, 260, 215, 315}};
+    const Piece pieces[] = {
+        {BACK_BUTTON, BACK_BUTTON.area.left, BACK_BUTTON.area.top},
+        {FORWARD_BUTTON, FORWARD_BUTTON.area.right, FORWARD_BUTTON.area.top},
+        {MENU_BUTTON, MENU_BUTTON.area.left, MENU_BUTTON.area.bottom},
+        {PLAY_PAUSE_BUTTON, PLAY_PAUSE_BUTTON.area.right, PLAY_PAUSE_BUTTON.area.bottom}};
     for (const Skin& skin : kSkins) {
         Bmp8 bkgrd = Load(u"IDB_BKGRD" + skin.suffix);
         for (const Piece& piece : pieces) {
-            SCOPED_TRACE(std::string(piece.name.begin(), piece.name.end()));
-            Bmp8 up = Load(piece.name + skin.suffix);
-            Bmp8 down = Load(piece.name + u"DN" + skin.suffix);
+            const std::u16string name = piece.button.picture;
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            Bmp8 up = Load(name + skin.suffix);
+            Bmp8 down = Load(piece.button.pressed + skin.suffix);
             ExpectVisibleColoursFarFromKey(up);
             ExpectVisibleColoursFarFromKey(down);
             int hitDiffs = 0, farDiffs = 0, matching = 0, opaque = 0;
             for (int y = 0; y < 55; ++y) {
                 for (int x = 0; x < 95; ++x) {
-                    int sx = piece.left + x, sy = piece.top + y;
-                    double wheel = std::hypot(sx - 120.0, sy - 220.0);
+                    int sx = piece.button.at.x + x, sy = piece.button.at.y + y;
+                    double wheel = std::hypot(sx - WHEEL_CENTRE.x, sy - WHEEL_CENTRE.y);
                     double corner = std::hypot(sx + 0.5 - piece.cornerX, sy + 0.5 - piece.cornerY);
                     bool key = up.at(x, y) == kMagenta;
                     // The same shape pressed or not; the wheel shows through, the corner holds.

@@ -15,6 +15,7 @@
 #include "gdi/gdi_state.h"
 #include "player_device.h"
 #include "skin/face.h"
+#include "skin/layout.h"
 
 namespace gyrola::test {
 namespace {
@@ -81,8 +82,7 @@ TEST(StartupTest, DeferredInitIsTheFirstMessageAndTheFirstPaintShowsTheFace) {
 
     // Nothing invalidates the face after its first paint, so what shows is that paint's work.
     player.Pump();
-    device::Image face =
-        ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, POINT{157, 199});
+    device::Image face = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, THUMB_START);
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 }
 
@@ -105,12 +105,9 @@ TEST(StartupTest, WindowsSitAtTheirPlacesWithTheirStyles) {
         bool border;
     };
     const Expected windows[] = {
-        {IDC_LIST, {29, 28, 202, 118}, true, false},
-        {IDC_STATUS, {29, 8, 211, 28}, true, false},
-        {IDC_SCROLL, {202, 27, 211, 118}, true, true},
-        {IDC_TRACK, {29, 28, 211, 88}, false, false},
-        {IDC_PLAY, {29, 88, 211, 118}, false, false},
-        {IDC_ABOUT, {29, 28, 211, 118}, false, false},
+        {IDC_LIST, LIST_PANEL, true, false},    {IDC_STATUS, STATUS_PANEL, true, false},
+        {IDC_SCROLL, SCROLL_PANEL, true, true}, {IDC_TRACK, TRACK_PANEL, false, false},
+        {IDC_PLAY, PLAY_PANEL, false, false},   {IDC_ABOUT, ABOUT_PANEL, false, false},
     };
     for (const Expected& want : windows) {
         SCOPED_TRACE(want.id);
@@ -189,7 +186,7 @@ TEST(StartupTest, WinMainRunsTheLoopUntilTheQuitCommand) {
 
     EXPECT_FALSE(IsWindow(g_app.hwndMain));
     // The skin was loaded, so the deferred start-up ran; and all it made is released again.
-    EXPECT_EQ(g_app.rcWheel.right, 208);
+    EXPECT_EQ(g_app.rcWheel.right, WHEEL_AREA.right);
     EXPECT_EQ(LiveGdiObjects(), before + 1);
 }
 
@@ -311,12 +308,11 @@ TEST(StartupTest, LargerScreenGivesWindowAndBufferItsSizeAndKeepsTheFaceTopLeft)
 
     RECT list;
     GetWindowRect(GetDlgItem(g_app.hwndMain, IDC_LIST), &list);
-    EXPECT_EQ(list.left, 29);
-    EXPECT_EQ(list.top, 28);
-    EXPECT_EQ(g_app.rcWheel.left, 33);
-    EXPECT_EQ(g_app.rcWheel.bottom, 308);
-    device::Image face =
-        ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, POINT{157, 199});
+    EXPECT_EQ(list.left, LIST_PANEL.left);
+    EXPECT_EQ(list.top, LIST_PANEL.top);
+    EXPECT_EQ(g_app.rcWheel.left, WHEEL_AREA.left);
+    EXPECT_EQ(g_app.rcWheel.bottom, WHEEL_AREA.bottom);
+    device::Image face = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, THUMB_START);
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 }
 

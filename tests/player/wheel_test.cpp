@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "player_device.h"
+#include "skin/layout.h"
 #include "skin/wheel.h"
 
 namespace gyrola::test {
@@ -13,8 +14,8 @@ namespace {
 // its raw angle is within a few hundredths of a degree of the one asked for.
 POINT PointAtRawAngle(double degrees) {
     double radians = degrees * 0.017453292519943295;
-    return {120 + static_cast<LONG>(std::lround(1000.0 * std::cos(radians))),
-            220 + static_cast<LONG>(std::lround(1000.0 * std::sin(radians)))};
+    return {WHEEL_CENTRE.x + static_cast<LONG>(std::lround(1000.0 * std::cos(radians))),
+            WHEEL_CENTRE.y + static_cast<LONG>(std::lround(1000.0 * std::sin(radians)))};
 }
 
 enum class Operation { Angle, Step, Thumb };

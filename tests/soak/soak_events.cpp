@@ -5,21 +5,20 @@
 #include <random>
 #include <string>
 
+#include "skin/layout.h"
+
 namespace gyrola::soak {
 namespace {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 320;
 constexpr UINT kKeys[] = {VK_RETURN, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 0x41, VK_ESCAPE, VK_SPACE};
 
 class Generator {
   public:
-    Generator(std::uint32_t seed, int count, const FaceLayout& face)
-        : random_(seed), count_(count), face_(face) {}
+    Generator(std::uint32_t seed, int count) : random_(seed), count_(count) {}
 
     device::Script Run() {
         while (lines_ < count_) Event();
-        return device::ParseScript(text_, kWidth, kHeight);
+        return device::ParseScript(text_, FACE_WIDTH, FACE_HEIGHT);
     }
 
   private:
@@ -38,22 +37,22 @@ class Generator {
     void Wait(int ms) { Add("wait " + std::to_string(ms)); }
     void Key(UINT vk) { Add("key " + std::to_string(vk)); }
 
-    POINT Anywhere() { return {Uniform(0, kWidth - 1), Uniform(0, kHeight - 1)}; }
+    POINT Anywhere() { return {Uniform(0, FACE_WIDTH - 1), Uniform(0, FACE_HEIGHT - 1)}; }
     POINT Inside(const RECT& r) {
         return {Uniform(r.left, r.right - 1), Uniform(r.top, r.bottom - 1)};
     }
     // A point at `degrees` and `radius` from the wheel's centre, kept on the screen.
     POINT OnRing(double degrees, int radius) {
-        const double cx = (face_.wheel.left + face_.wheel.right) / 2.0;
-        const double cy = (face_.wheel.top + face_.wheel.bottom) / 2.0;
+        const double cx = (WHEEL_AREA.left + WHEEL_AREA.right) / 2.0;
+        const double cy = (WHEEL_AREA.top + WHEEL_AREA.bottom) / 2.0;
         const double rad = degrees * M_PI / 180.0;
         const long x = std::lround(cx + radius * std::sin(rad));
         const long y = std::lround(cy - radius * std::cos(rad));
-        return {std::clamp<LONG>(x, 0, kWidth - 1), std::clamp<LONG>(y, 0, kHeight - 1)};
+        return {std::clamp<LONG>(x, 0, FACE_WIDTH - 1), std::clamp<LONG>(y, 0, FACE_HEIGHT - 1)};
     }
     const RECT& Button() {
-        const RECT* buttons[] = {&face_.back, &face_.forward, &face_.menu, &face_.playPause,
-                                 &face_.center};
+        const RECT* buttons[] = {&BACK_BUTTON.area, &FORWARD_BUTTON.area, &MENU_BUTTON.area,
+                                 &PLAY_PAUSE_BUTTON.area, &CENTER_AREA};
         return *buttons[Uniform(0, 4)];
     }
 
@@ -65,8 +64,8 @@ class Generator {
 
     // Down on the ring, a few steps around it either way, sometimes off it, then up.
     void Drag() {
-        const int inner = (face_.center.right - face_.center.left) / 2 + 2;
-        const int outer = (face_.wheel.right - face_.wheel.left) / 2 - 2;
+        const int inner = RectWidth(CENTER_AREA) / 2 + 2;
+        const int outer = RectWidth(WHEEL_AREA) / 2 - 2;
         double angle = Uniform(0, 359);
         int radius = Uniform(inner, outer);
         Pen(WM_LBUTTONDOWN, OnRing(angle, radius));
@@ -82,7 +81,7 @@ class Generator {
 
     // BACK or FORWARD held long enough to scan.
     void Hold() {
-        const POINT p = Inside(Uniform(0, 1) ? face_.back : face_.forward);
+        const POINT p = Inside(Uniform(0, 1) ? BACK_BUTTON.area : FORWARD_BUTTON.area);
         Pen(WM_LBUTTONDOWN, p);
         Wait(Uniform(500, 4000));
         Pen(WM_LBUTTONUP, p);
@@ -117,15 +116,14 @@ class Generator {
 
     std::mt19937 random_;
     int count_;
-    FaceLayout face_;
     std::string text_;
     int lines_ = 0;
 };
 
 }  // namespace
 
-device::Script GenerateEvents(std::uint32_t seed, int count, const FaceLayout& face) {
-    return Generator(seed, count, face).Run();
+device::Script GenerateEvents(std::uint32_t seed, int count) {
+    return Generator(seed, count).Run();
 }
 
 }  // namespace gyrola::soak

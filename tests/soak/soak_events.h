@@ -10,12 +10,8 @@
 
 namespace gyrola::soak {
 
-// Where the generator aims: the face's buttons and wheel, read from a running player.
-struct FaceLayout {
-    RECT back, forward, menu, playPause, center, wheel;
-};
-
-/// `count` events from `seed`; the same seed always gives the same events.
-device::Script GenerateEvents(std::uint32_t seed, int count, const FaceLayout& face);
+/// `count` events from `seed`, aimed at the face's buttons and wheel; the same seed always
+/// gives the same events.
+device::Script GenerateEvents(std::uint32_t seed, int count);
 
 }  // namespace gyrola::soak

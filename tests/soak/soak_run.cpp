@@ -9,6 +9,7 @@
 #include "host/headless/headless_host.h"
 #include "player/nav_helpers.h"
 #include "player/player_device.h"
+#include "skin/layout.h"
 #include "soak_checks.h"
 #include "soak_events.h"
 #include "soak_tree.h"
@@ -19,22 +20,11 @@ namespace {
 
 using test::PlayerDevice;
 
-FaceLayout ReadFaceLayout() {
-    PlayerDevice probe;
-    probe.Start();
-    return {g_app.rcBack,      g_app.rcForward, g_app.rcMenu,
-            g_app.rcPlayPause, g_app.rcCenter,  g_app.rcWheel};
-}
-
-POINT Middle(const RECT& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 class Soak {
   public:
     Soak(int events, std::uint32_t seed) : seed_(seed) {
         MakeSoakTree(storage_.path());
-        script_ = GenerateEvents(seed, events, ReadFaceLayout());
+        script_ = GenerateEvents(seed, events);
     }
 
     int Run() {
@@ -161,7 +151,7 @@ class Soak {
         for (int i = 0; i < 12 && !(g_app.listMode == LIST_MAIN_MENU &&
                                     g_app.viewState == VIEW_LIST && !g_app.displayOff);
              ++i) {
-            Tap(Middle(g_app.rcMenu));
+            Tap(RectMiddle(MENU_BUTTON.area));
         }
         const int quit = test::IndexOf(u"Quit");
         if (quit < 0) {
@@ -169,7 +159,7 @@ class Soak {
             return;
         }
         test::Select(quit);
-        Tap(Middle(g_app.rcCenter));
+        Tap(RectMiddle(CENTER_AREA));
         if (broken_.empty() && IsWindow(g_app.hwndMain)) broken_ = "Quit left the player running";
     }
 
