@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/desktop_fixture.h"
+#include "support/face_points.h"
 
 namespace gyrola::test {
 namespace {
@@ -35,9 +36,13 @@ TEST_F(DesktopTest, AHiddenPlayerShowsNothingAndComesBack) {
     ASSERT_FALSE(window.empty()) << first->err();
     const auto face = x->Grab(window);
     ASSERT_TRUE(face);
-    ASSERT_TRUE(
-        x->Drag(window, {{190, 220}, {190, 226}, {189, 232}, {188, 238}, {186, 244}, {183, 250}}));
-    ASSERT_TRUE(x->Click(window, 120, 220));
+    std::vector<std::pair<int, int>> stroke;
+    for (int degrees = 0; degrees <= 25; degrees += 5) {
+        const POINT p = RingPoint(degrees);
+        stroke.emplace_back(p.x, p.y);
+    }
+    ASSERT_TRUE(x->Drag(window, stroke));
+    ASSERT_TRUE(x->Click(window, WHEEL_CENTRE.x, WHEEL_CENTRE.y));
     std::optional<Capture> hidden;
     for (int i = 0; i < 50 && !(hidden && AllBlack(*hidden)); ++i) {
         std::this_thread::sleep_for(100ms);

@@ -3,12 +3,11 @@
 // script's pen and key events do.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <functional>
 
-#include "../../skin/layout.h"
 #include "desktop/desktop_fixture.h"
+#include "support/face_points.h"
 #include "support/png_reader.h"
 
 namespace gyrola::test {
@@ -36,16 +35,13 @@ const Step MENU = Tap(RectMiddle(MENU_BUTTON.area).x, RectMiddle(MENU_BUTTON.are
 // when clockwise. One step a stroke, for after a step the player drops the pen moves already
 // queued, which in a busy window may be the stroke's next ones.
 Step Stroke(bool down) {
-    const double radians = (180.0 + (down ? 12.0 : -12.0)) * M_PI / 180.0;
-    const std::pair<int, int> to = {
-        WHEEL_CENTRE.x + static_cast<int>(std::lround(RING_RADIUS * std::cos(radians))),
-        WHEEL_CENTRE.y + static_cast<int>(std::lround(RING_RADIUS * std::sin(radians)))};
-    const std::string end = std::to_string(to.first) + " " + std::to_string(to.second) + "\n";
-    const std::pair<int, int> from = {WHEEL_CENTRE.x - RING_RADIUS, WHEEL_CENTRE.y};
-    const std::string start = std::to_string(from.first) + " " + std::to_string(from.second);
+    const POINT to = RingPoint(180.0 + (down ? 12.0 : -12.0));
+    const POINT from = RingPoint(180.0);
+    const std::string end = std::to_string(to.x) + " " + std::to_string(to.y) + "\n";
+    const std::string start = std::to_string(from.x) + " " + std::to_string(from.y);
     return {"down " + start + "\nmove " + end + "up " + end,
             [=](XSession& x11, const std::string& w) {
-                return x11.Drag(w, {from, to});
+                return x11.Drag(w, {{from.x, from.y}, {to.x, to.y}});
             }};
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../../skin/layout.h"
 #include "e2e_run.h"
+#include "face_input.h"
 #include "support/png_reader.h"
 #include "support/test_device.h"
 #include "support/wav_reader.h"
@@ -162,18 +162,16 @@ TEST_F(E2eTest, OutputsThatFailToWriteLeaveThePreviousFilesAsTheyWere) {
 
 // The wheel stroked two steps clockwise from the ring's right end: the main menu moves from
 // "Explore" to "Hide".
-const char* const kTwoStepsDown =
-    "down 190 220\nmove 190 226\nmove 189 232\nmove 188 238\nmove 186 244\nmove 183 250\n"
-    "up 183 250\nwait 200\n";
+const std::string kTwoStepsDown = Stroke(5, 5.0, 0) + "wait 200\n";
 
 TEST_F(E2eTest, AHiddenPlayerShowsAnEmptyScreen) {
     const auto menu = dir.path() / "menu.png";
     const auto shot = dir.path() / "hidden.png";
-    const Outcome o = Run({"--script",
-                           Script(std::string(kTwoStepsDown) + "screenshot " + menu.string() +
-                                  "\ntap 120 220\nwait 500\n")
-                               .string(),
-                           "--screenshot", shot.string()});
+    const Outcome o =
+        Run({"--script",
+             Script(kTwoStepsDown + "screenshot " + menu.string() + "\n" + CENTRE + "wait 500\n")
+                 .string(),
+             "--screenshot", shot.string()});
     EXPECT_EQ(o.status, 0) << o.err;
     const auto before = ReadPng(menu);
     const auto after = ReadPng(shot);
@@ -317,27 +315,21 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     const auto playing = dir.path() / "playing.png";
     const auto end = dir.path() / "end.png";
     const auto wav = dir.path() / "heard.wav";
-    const Outcome o = Run({"--headless", "--audio-out", wav.string(), "--script",
-                           Script("wait 500\n"
-                                  "screenshot " +
-                                  start.string() +
-                                  "\n"
-                                  "tap 120 220\n"  // Explore
-                                  "wait 100\n"
-                                  "tap 120 220\n"  // Harbour Lights, the one folder
-                                  "wait 100\n"
-                                  "down 190 220\n"  // one step clockwise on the wheel
-                                  "move 188 238\n"
-                                  "up 188 238\n"
-                                  "wait 100\n"
-                                  "tap 120 220\n"  // 02 Lanterns
-                                  "wait 1000\n"
-                                  "screenshot " +
-                                  playing.string() +
-                                  "\n"
-                                  "wait 70000\n"
-                                  "screenshot " +
-                                  end.string() + "\n")});
+    const Outcome o =
+        Run({"--headless", "--audio-out", wav.string(), "--script",
+             Script("wait 500\n"
+                    "screenshot " +
+                    start.string() + "\n" + CENTRE +     // Explore
+                    "wait 100\n" + CENTRE +              // Harbour Lights, the one folder
+                    "wait 100\n" + Stroke(1, 15.0, 0) +  // one step clockwise on the wheel
+                    "wait 100\n" + CENTRE +              // 02 Lanterns
+                    "wait 1000\n"
+                    "screenshot " +
+                    playing.string() +
+                    "\n"
+                    "wait 70000\n"
+                    "screenshot " +
+                    end.string() + "\n")});
     ASSERT_EQ(o.status, 0) << o.err;
 
     // The WAV: Lanterns from its first sample, each next track within one block of the end

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../../skin/layout.h"
 #include "e2e_run.h"
+#include "face_input.h"
 #include "support/png_reader.h"
 
 namespace gyrola::test {
@@ -19,31 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t CLASSIC_PANEL = 0xC6E7DE;  // 0xRRGGBB as in the screenshots
 constexpr std::uint32_t PLASTIC_PANEL = 0xFEFD91;
-std::string Place(POINT p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-const std::string CENTRE = "tap " + Place(WHEEL_CENTRE) + "\n";
-const std::string MENU = "tap " + Place(RectMiddle(MENU_BUTTON.area)) + "\n";
-
-std::string RingPoint(double degrees) {
-    const double radians = degrees * 3.14159265358979323846 / 180.0;
-    return std::to_string(WHEEL_CENTRE.x + std::lround(RING_RADIUS * std::cos(radians))) + " " +
-           std::to_string(WHEEL_CENTRE.y + std::lround(RING_RADIUS * std::sin(radians)));
-}
-
-// A stroke along the wheel's ring from the left, one move per `degrees`: `moves` moves,
-// clockwise for a positive `degrees`.
-std::string Stroke(int moves, double degrees) {
-    std::string lines = "down " + RingPoint(180) + "\n";
-    for (int i = 1; i <= moves; ++i) lines += "move " + RingPoint(180 + i * degrees) + "\n";
-    return lines + "up " + RingPoint(180 + moves * degrees) + "\n";
-}
-
-// `steps` list steps: down the list for a positive count.
-std::string Turn(int steps) {
-    return Stroke(std::abs(steps), steps > 0 ? 12.0 : -12.0);
-}
-
 // The LCD list area of a screenshot, row by row.
 std::vector<std::uint32_t> ListArea(const device::Image& shot) {
     std::vector<std::uint32_t> area;
