@@ -1,5 +1,5 @@
 // Block transfers: copies between contexts, pattern fills and copies with a key colour.
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 #include "gdi/gdi_state.h"
 
 using namespace gyrola::device;

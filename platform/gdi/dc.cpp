@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "core/device.h"
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 #include "gdi/gdi_state.h"
 #include "gdi/screen_dc.h"
 

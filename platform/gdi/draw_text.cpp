@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 #include "gdi/text_run.h"
 
 using namespace gyrola::device;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/device.h"
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 
 using namespace gyrola::device;
 

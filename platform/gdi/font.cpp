@@ -1,5 +1,5 @@
 // Logical fonts and their metrics.
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 #include "gdi/gdi_state.h"
 #include "gdi/text_run.h"
 

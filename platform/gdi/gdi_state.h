@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "gdi/objects.h"
+#include "gdi/object_table.h"
 #include "win/gdi.h"
 
 namespace gyrola::device {

@@ -1,11 +1,7 @@
-// The drawing objects behind GDI handles and the table that hands out those handles.
-// A handle carries its slot and the slot's generation, so a handle kept after DeleteObject or
-// DeleteDC resolves to nothing instead of to whatever reuses the slot.
+// The drawing objects behind GDI handles: contexts, bitmaps, brushes, pens, fonts and icons.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -55,47 +51,7 @@ struct IconObject {
     Image image;
 };
 
-using GdiObject = std::variant<std::monostate, DcObject, BitmapObject, BrushObject, PenObject,
-                               FontObject, IconObject>;
-
-class HandleTable {
-  public:
-    /// Stores `object` and returns its new handle; stock objects are never freed.
-    void* Add(GdiObject object, bool stock = false);
-    /// The live object of type T behind `handle`, or null (null, stale or another kind).
-    template <typename T>
-    T* Get(const void* handle) {
-        Slot* slot = Find(handle);
-        return slot ? std::get_if<T>(&slot->object) : nullptr;
-    }
-    /// Whether `handle` names a live stock object.
-    bool IsStock(const void* handle);
-    /// Frees the slot; false when the handle is not live or names a stock object.
-    bool Remove(const void* handle);
-    /// Live objects that are not stock objects.
-    std::size_t LiveCount() const { return live_; }
-
-    /// Calls `visit(object)` for every live object.
-    template <typename Visit>
-    void ForEach(Visit visit) {
-        for (Slot& slot : slots_) {
-            if (!std::holds_alternative<std::monostate>(slot.object)) visit(slot.object);
-        }
-    }
-
-  private:
-    struct Slot {
-        std::uint32_t generation = 1;
-        bool stock = false;
-        GdiObject object;
-    };
-    static void* MakeHandle(std::size_t index, std::uint32_t generation);
-    std::optional<std::size_t> IndexOf(const void* handle) const;
-    Slot* Find(const void* handle);
-
-    std::deque<Slot> slots_;  // a deque keeps references valid while objects are added
-    std::vector<std::size_t> free_;
-    std::size_t live_ = 0;
-};
+using GdiObject =
+    std::variant<DcObject, BitmapObject, BrushObject, PenObject, FontObject, IconObject>;
 
 }  // namespace gyrola::device

@@ -1,5 +1,6 @@
-// The system list box: a window class whose procedure keeps its entries in a descriptor hung
-// on the window, and delegates every message to the helpers of the listbox_ files.
+// The system list box: a window class whose procedure keeps its entries in a descriptor held
+// in the class's window bytes, and delegates every message to the helpers of the listbox_
+// files.
 #include "user/listbox.h"
 
 #include <algorithm>
@@ -7,11 +8,19 @@
 #include <memory>
 #include <new>
 
+#include "kernel/debug_trace.h"
 #include "user/listbox_descriptor.h"
+#include "user/user_state.h"
 
 namespace gyrola::device {
 
 namespace {
+
+// The descriptor's place in the class's window bytes; GWLP_USERDATA is the application's.
+constexpr int kDescriptorIndex = 0;
+// The list box's own message numbers (LB_ADDSTRING and up).
+constexpr UINT kFirstListMessage = 0x0180;
+constexpr UINT kLastListMessage = 0x01FF;
 
 LPCWSTR TextArg(LPARAM lParam) {
     return reinterpret_cast<LPCWSTR>(lParam);
@@ -29,12 +38,12 @@ LRESULT Attach(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     box->style = create ? static_cast<DWORD>(create->style)
                         : static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
     box->redraw = !(box->style & LBS_NOREDRAW);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box.get()));
+    SetWindowLongPtrW(hwnd, kDescriptorIndex, reinterpret_cast<LONG_PTR>(box.get()));
     const LRESULT created = DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
     if (created) {
         box.release();  // Owned by the window from here on; Detach frees it.
     } else {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(hwnd, kDescriptorIndex, 0);
     }
     return created;
 }
@@ -48,7 +57,7 @@ LRESULT MeasureDefaultFont(HWND hwnd, ListBox& box) {
 // Frees the descriptor on whichever of WM_DESTROY and WM_NCDESTROY comes first.
 LRESULT Detach(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const std::unique_ptr<ListBox> box(FindListBox(hwnd));
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(hwnd, kDescriptorIndex, 0);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -104,6 +113,18 @@ LRESULT SetFont(HWND hwnd, ListBox& box, WPARAM font, LPARAM redraw) {
 LRESULT SetRedraw(ListBox& box, WPARAM on) {
     box.redraw = on != 0;
     return 0;
+}
+
+// A list box message this device does not implement: said once in the debug trace, so that
+// a caller relying on it finds out, then left to DefWindowProcW.
+LRESULT Unhandled(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto& traced = User().tracedListMessages;
+    const std::size_t bit = msg - kFirstListMessage;
+    if (!traced.test(bit)) {
+        traced.set(bit);
+        DebugTrace("LISTBOX does not handle message 0x%04X; passed to DefWindowProcW", msg);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -178,6 +199,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case LB_SETTABSTOPS:
             return SetTabStops(*box, IndexArg(wParam), reinterpret_cast<const INT*>(lParam));
         default:
+            if (msg >= kFirstListMessage && msg <= kLastListMessage) {
+                return Unhandled(hwnd, msg, wParam, lParam);
+            }
             return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
@@ -185,7 +209,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 ListBox* FindListBox(HWND hwnd) {
-    return reinterpret_cast<ListBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return reinterpret_cast<ListBox*>(GetWindowLongPtrW(hwnd, kDescriptorIndex));
 }
 
 int IndexArg(WPARAM wParam) {
@@ -195,6 +219,7 @@ int IndexArg(WPARAM wParam) {
 void RegisterListBoxClass() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = ListBoxProc;
+    wc.cbWndExtra = sizeof(ListBox*);
     wc.hInstance = nullptr;  // a system class: found whatever instance creates the window
     wc.lpszClassName = u"LISTBOX";
     RegisterClassW(&wc);

@@ -1,5 +1,5 @@
-// The list box's private descriptor, hung on its window with GWLP_USERDATA, and the helpers
-// that its window procedure delegates to.
+// The list box's private descriptor, kept in its class's window bytes, and the helpers that
+// its window procedure delegates to.
 #pragma once
 
 #include <memory>

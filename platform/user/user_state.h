@@ -2,6 +2,7 @@
 // timers, focus and the contexts handed out for drawing on windows.
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,6 +45,7 @@ struct UserState {
     bool runOver = false;     // the host has no more input: GetMessageW ends the loop
     DWORD fullScreen = 0;     // the last SHFullScreen request
     bool hidden = false;      // every top-level window hidden: the host has put the screen away
+    std::bitset<0x80> tracedListMessages;  // LB_ messages (0x0180 up) already traced as unhandled
 };
 
 /// The booted device's window system.

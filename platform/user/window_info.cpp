@@ -18,6 +18,12 @@ Window* Resolve(HWND hwnd) {
     return w;
 }
 
+// Whether a whole LONG_PTR at byte offset `index` lies in the class's window bytes; any
+// offset is allowed, aligned or not, as on Win32.
+bool InWindowBytes(const Window& w, int index) {
+    return index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w.extra.size();
+}
+
 bool NameMatches(LPCWSTR wanted, std::u16string_view name) {
     return !wanted || SameNameIgnoringCase(name, wanted);
 }
@@ -103,7 +109,7 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
         case GWLP_USERDATA:
             return w->userData;
     }
-    if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+    if (!gyrola::device::InWindowBytes(*w, index)) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
@@ -136,7 +142,10 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             w->userData = value;
             return previous;
     }
-    if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
+    if (!gyrola::device::InWindowBytes(*w, index)) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
     std::memcpy(w->extra.data() + index, &value, sizeof value);
     return previous;
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/slot_table.h"
 #include "user/region.h"
 #include "win/user.h"
 
@@ -47,6 +47,8 @@ struct Window {
 /// a destroyed window stays invalid until its slot has been reused many thousand times.
 class WindowTable {
   public:
+    WindowTable();
+
     /// Null when `hwnd` names no live window.
     Window* Find(HWND hwnd) const;
     /// Takes the window, gives it its handle; null when every slot is taken.
@@ -58,12 +60,7 @@ class WindowTable {
     const std::vector<HWND>& TopLevel() const { return topLevel_; }
 
   private:
-    struct Slot {
-        std::uint32_t generation = 0;
-        std::unique_ptr<Window> window;
-    };
-    std::vector<Slot> slots_;
-    std::deque<std::uint32_t> free_;  // oldest freed first, to delay reuse
+    SlotTable<std::unique_ptr<Window>> slots_;
     std::vector<HWND> topLevel_;
     std::uint64_t nextSerial_ = 1;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -525,6 +526,44 @@ TEST_F(ListBoxTest, SurvivesAParentThatDestroysItOnFocus) {
     log_.destroyOnSetFocus = true;
     SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(40, 4));
     EXPECT_FALSE(IsWindow(list));
+}
+
+TEST_F(ListBoxTest, UserDataIsTheApplicationsOwn) {
+    const HWND list = MakeList();
+    Fill(list, 3);
+    EXPECT_EQ(GetWindowLongPtrW(list, GWLP_USERDATA), 0);
+    EXPECT_EQ(SetWindowLongPtrW(list, GWLP_USERDATA, 0x5EED), 0);
+    EXPECT_EQ(GetWindowLongPtrW(list, GWLP_USERDATA), 0x5EED);
+    Run(list, {
+                  {"add", LB_ADDSTRING, 0, u"Entry 0", 0, LB_ERR, 0, 4},
+                  {"select", LB_SETCURSEL, 2, std::nullopt, 2, 2, 0, 4},
+              });
+    EXPECT_EQ(Texts(list)[3], u"Entry C");
+    EXPECT_EQ(GetWindowLongPtrW(list, GWLP_USERDATA), 0x5EED);
+    EXPECT_TRUE(DestroyWindow(list));
+}
+
+TEST_F(ListBoxTest, UnhandledListMessagesAreTracedOncePassedOn) {
+    const char* saved = std::getenv("GYROLA_TRACE");
+    const std::optional<std::string> previous =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+    const HWND list = MakeList();
+    Fill(list, 2);
+    setenv("GYROLA_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    // LB_SETSEL twice, the range's last number, a handled message and the neighbours outside.
+    for (const UINT msg : {0x0185u, 0x0185u, 0x01FFu, LB_GETCOUNT, 0x017Fu, 0x0200u}) {
+        const LRESULT expected = msg == LB_GETCOUNT ? 2 : 0;
+        EXPECT_EQ(SendMessageW(list, msg, 0, 0), expected) << msg;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gyrola: trace: LISTBOX does not handle message 0x0185; passed to DefWindowProcW\n"
+              "gyrola: trace: LISTBOX does not handle message 0x01FF; passed to DefWindowProcW\n");
+    unsetenv("GYROLA_TRACE");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SendMessageW(list, 0x0190, 0, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (previous) setenv("GYROLA_TRACE", previous->c_str(), 1);
 }
 
 }  // namespace

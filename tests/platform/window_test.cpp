@@ -227,8 +227,19 @@ TEST_F(WindowTest, WindowDataByIndex) {
     EXPECT_EQ(SetWindowLongPtrW(w, kSecond, -5), 0);
     EXPECT_EQ(GetWindowLongPtrW(w, kSecond), -5);
     EXPECT_EQ(GetWindowLongPtrW(w, 0), 0);
-    EXPECT_EQ(GetWindowLongPtrW(w, 2 * kSecond), 0);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    // Any byte offset whose whole value fits is valid; one byte past the end is not.
+    SetLastError(7);
+    SetWindowLongPtrW(w, 4, 0x1122);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(GetWindowLongPtrW(w, 4), 0x1122);
+    for (const int outside : {kSecond + 1, 2 * kSecond, 1 << 20}) {
+        SetLastError(0);
+        EXPECT_EQ(GetWindowLongPtrW(w, outside), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+        SetLastError(0);
+        EXPECT_EQ(SetWindowLongPtrW(w, outside, 9), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    }
     EXPECT_EQ(SetWindowLongPtrW(w, GWL_STYLE, WS_BORDER), static_cast<LONG_PTR>(WS_VISIBLE));
     EXPECT_FALSE(IsWindowVisible(w));
     RECT r;

@@ -1,4 +1,4 @@
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 
 #include "core/device.h"
 #include "gdi/gdi_state.h"

@@ -1,5 +1,5 @@
 // Lines and single pixels.
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 #include "gdi/gdi_state.h"
 
 using namespace gyrola::device;

@@ -1,7 +1,7 @@
 // Drawing objects: selection into contexts, deletion, stock objects, bitmaps and brushes.
 #include <cstring>
 
-#include "gdi/context.h"
+#include "gdi/dc_target.h"
 #include "gdi/gdi_state.h"
 
 namespace gyrola::device {
