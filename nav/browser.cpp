@@ -38,18 +38,23 @@ void ListEntries(HWND list, LPCWSTR folder) {
     WIN32_FIND_DATAW found;
     HANDLE handle = FindFirstFileW(search, &found);
     if (handle == INVALID_HANDLE_VALUE) return;
+    // The room a name has in a path below the folder: each length is measured once.
+    const int room = PATH_CAPACITY - lstrlenW(folder);
+    const int folderTail = lstrlenW(u"\\*.mp3");
     int index = 0;
     int trackIndex = 0;
     do {
+        const int length = lstrlenW(found.cFileName);
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        const bool isTrack = EndsWith(found.cFileName, u".mp3", true);
+        const bool isTrack =
+            length >= 4 && _wcsnicmp(found.cFileName + length - 4, u".mp3", 4) == 0;
         int at = -1;
         int enumIndex = 0;
-        if (isFolder && PathFits(folder, found.cFileName, u"\\*.mp3")) {
+        if (isFolder && length + folderTail < room) {
             at = AddListItem(list, found.cFileName, TRUE, TRUE);
             enumIndex = index;
-        } else if (!isFolder && isTrack && PathFits(folder, found.cFileName, u"\\")) {
-            found.cFileName[lstrlenW(found.cFileName) - 4] = 0;  // ".mp3"
+        } else if (!isFolder && isTrack && length + 1 < room) {
+            found.cFileName[length - 4] = 0;  // ".mp3"
             at = AddListItem(list, found.cFileName, FALSE, TRUE);
             enumIndex = trackIndex;
         }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/device.h"
 #include "kernel/case_fold.h"
@@ -88,16 +90,30 @@ std::vector<FoundName> ScanFolder(int folder, const fs::path& folderPath,
         if (!Reachable(*entry, folder, folderPath)) continue;
         names.push_back({std::move(name), std::string(host)});
     }
-    // Sorted through an index, so that each name moves once, on names folded once each
-    // rather than at every comparison.
-    std::vector<std::u16string> folded(names.size());
-    std::vector<std::uint32_t> order(names.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-        folded[i] = FoldText(names[i].name);
+    // Sorted through an index, so that each name moves once. Each name's folded units are
+    // laid out once as big-endian byte pairs, whose byte order is the order of the units: the
+    // comparisons are then plain memory compares.
+    std::size_t keyBytes = 0;
+    for (const FoundName& found : names) keyBytes += 2 * found.name.size();
+    std::string keys(keyBytes, '\0');
+    std::vector<std::size_t> keyEnds(names.size());
+    char* out = keys.data();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (const char16_t unit : names[i].name) {
+            const char16_t folded = FoldUnit(unit);
+            *out++ = static_cast<char>(folded >> 8);
+            *out++ = static_cast<char>(folded & 0xFF);
+        }
+        keyEnds[i] = static_cast<std::size_t>(out - keys.data());
     }
+    std::vector<std::string_view> key(names.size());
+    for (std::size_t i = 0, begin = 0; i < names.size(); begin = keyEnds[i++]) {
+        key[i] = std::string_view(keys.data() + begin, keyEnds[i] - begin);
+    }
+    std::vector<std::uint32_t> order(names.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int c = folded[a].compare(folded[b]);
+        const int c = key[a].compare(key[b]);
         return c != 0 ? c < 0 : names[a].name < names[b].name;
     });
     std::vector<FoundName> sorted;

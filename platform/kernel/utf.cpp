@@ -1,5 +1,6 @@
 #include "kernel/utf.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace gyrola::device::utf {
@@ -148,9 +149,14 @@ std::u16string HostNameToUtf16(std::string_view name) {
     std::u16string out;
     out.reserve(name.size());
     while (!name.empty()) {
-        if (static_cast<unsigned char>(name.front()) < 0x80) {
-            out.push_back(static_cast<char16_t>(name.front()));
-            name.remove_prefix(1);
+        // Runs of ASCII, most names whole, widen in one loop.
+        std::size_t ascii = 0;
+        while (ascii < name.size() && static_cast<unsigned char>(name[ascii]) < 0x80) ++ascii;
+        if (ascii > 0) {
+            const std::size_t at = out.size();
+            out.resize(at + ascii);
+            std::copy_n(name.begin(), ascii, out.begin() + static_cast<std::ptrdiff_t>(at));
+            name.remove_prefix(ascii);
             continue;
         }
         const Decoded d = DecodeOne(name);

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace gyrola::device::sound {
@@ -93,12 +94,22 @@ bool Decoder::Start(FMOD_ERRORS& error) {
     return true;
 }
 
-std::span<const float> Decoder::Decode() {
+void Decoder::DecodeInto(std::span<float> room) {
+    // The library decodes each frame from the start of the buffer it is given.
+    if (room.size_bytes() < mpg123_outblock(handle_.get())) {
+        own_.resize(std::max(own_.size(), mpg123_outblock(handle_.get()) / sizeof(float)));
+        room = own_;
+    }
+    mpg123_replace_buffer(handle_.get(), room.data(), room.size_bytes());
+}
+
+std::span<const float> Decoder::Decode(std::span<float> room) {
     if (ended_) return {};
     mpg123_handle* h = handle_.get();
     // A frame may decode to nothing (the encoder delay of the first one); a few more find
-    // the data. The samples stay in the decoder's own buffer: nothing is copied.
+    // the data. The library writes the samples where they are wanted: nothing is copied.
     for (int attempt = 0; attempt < 64; ++attempt) {
+        DecodeInto(room);
         off_t frame = 0;
         unsigned char* audio = nullptr;
         std::size_t bytes = 0;
@@ -125,6 +136,9 @@ std::span<const float> Decoder::Decode() {
 bool Decoder::Seek(std::int64_t frame) {
     if (source_.failed()) return false;
     ended_ = false;
+    // Whatever the library decodes while it seeks goes to a buffer of the decoder's own, never
+    // to a room given earlier, which may have moved since.
+    DecodeInto({});
     const off_t at = mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET);
     if (at < 0) ended_ = true;
     return !source_.failed();

@@ -2,9 +2,11 @@
 // rate: exact length (encoder delay and padding removed), sample-exact seeking.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "sound/file_source.h"
 
@@ -14,6 +16,9 @@ namespace gyrola::device::sound {
 
 class Decoder {
   public:
+    /// Samples of the longest MPEG frame, in stereo.
+    static constexpr std::size_t kFrameSamples = 2 * 1152;
+
     /// Opens the MPEG audio in `source`; null (with `error` set to a library error code) when
     /// it holds none.
     static std::unique_ptr<Decoder> Open(FileSource source, FMOD_ERRORS& error);
@@ -27,8 +32,9 @@ class Decoder {
 
     /// Decodes the next MPEG frame: its interleaved stereo samples, valid until the next call;
     /// empty at the end of the data or after a failure (see ended(), fileFailed()). Damaged
-    /// frames are skipped.
-    std::span<const float> Decode();
+    /// frames are skipped. The samples are written at the start of `room` when a frame fits
+    /// there (kFrameSamples always does), else they stay in the decoder's own buffer.
+    std::span<const float> Decode(std::span<float> room = {});
     /// Moves to `frame`; the next Read starts exactly there. False when the file failed.
     bool Seek(std::int64_t frame);
 
@@ -52,12 +58,14 @@ class Decoder {
     using Handle = std::unique_ptr<mpg123_handle_struct, HandleDeleter>;
 
     bool Start(FMOD_ERRORS& error);
+    void DecodeInto(std::span<float> room);
 
     FileSource source_;  // must outlive the handle, which reads through it
     Handle handle_;
     int rate_ = 0;
     std::int64_t length_ = 0;
     bool ended_ = false;
+    std::vector<float> own_;  // where a frame too large for the room given is decoded
 };
 
 }  // namespace gyrola::device::sound

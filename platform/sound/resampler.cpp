@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 namespace gyrola::device::sound {
 
@@ -40,50 +43,79 @@ double Sinc(double x) {
 
 }  // namespace
 
-Resampler::Resampler(int sourceRate, int targetRate)
-    : kernels_(SelectKernels()), src_(sourceRate), dst_(targetRate) {
-    const int g = std::gcd(src_, dst_);
-    src_ /= g;
-    dst_ /= g;
-    if (src_ == dst_) {
-        kind_ = Kind::Copy;
-    } else if (src_ == 2 * dst_) {
+// The coefficients of one ratio, made once and shared: opening a stream costs no table.
+struct Resampler::Filter {
+    Kind kind = Kind::Copy;
+    int lookBack = 0;
+    int lookAhead = 0;
+    int phases = 1;                   // rows of the polyphase table
+    int taps = 0;                     // coefficients per row
+    std::vector<float> coefficients;  // phases rows of taps, or the half-band's one side
+};
+
+std::shared_ptr<const Resampler::Filter> Resampler::FilterFor(int src, int dst) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::shared_ptr<const Filter>> made;
+    std::lock_guard lock(mutex);
+    std::shared_ptr<const Filter>& cached = made[{src, dst}];
+    if (cached) return cached;
+    auto filter = std::make_shared<Filter>();
+    std::vector<float>& coefficients = filter->coefficients;
+    if (src == dst) {
+        filter->kind = Kind::Copy;
+    } else if (src == 2 * dst) {
         // Odd taps t = ±1, ±3, ... of 0.5 sinc(t / 2); the even ones are zero, the centre 0.5.
-        kind_ = Kind::Halve;
-        lookBack_ = lookAhead_ = 2 * static_cast<int>(kHalfBandPairs) - 1;
+        filter->kind = Kind::Halve;
+        filter->lookBack = filter->lookAhead = 2 * static_cast<int>(kHalfBandPairs) - 1;
         double sum = 0.5;
         for (std::size_t k = 0; k < kHalfBandPairs; ++k) {
             const double t = 2 * static_cast<double>(k) + 1;
             const double c = 0.5 * Sinc(t / 2) *
                              Kaiser(t / (2 * static_cast<double>(kHalfBandPairs)), kHalfBandBeta);
-            coefficients_.push_back(static_cast<float>(c));
+            coefficients.push_back(static_cast<float>(c));
             sum += 2 * c;
         }
-        for (float& c : coefficients_) c = static_cast<float>(c / sum);
-        coefficients_.insert(coefficients_.begin(), static_cast<float>(0.5 / sum));
+        for (float& c : coefficients) c = static_cast<float>(c / sum);
+        coefficients.insert(coefficients.begin(), static_cast<float>(0.5 / sum));
     } else {
-        kind_ = Kind::Polyphase;
-        // The phase numerator steps by src_ modulo dst_, so dst_ rows cover every phase.
-        phases_ = std::min(dst_, kMaxPhases);
-        const double cutoff = std::min(1.0, static_cast<double>(dst_) / src_) * kRolloff;
+        filter->kind = Kind::Polyphase;
+        // The phase numerator steps by src modulo dst, so dst rows cover every phase.
+        const int phases = std::min(dst, kMaxPhases);
+        const double cutoff = std::min(1.0, static_cast<double>(dst) / src) * kRolloff;
         const int half = static_cast<int>(std::ceil(kZeroCrossings / cutoff));
-        lookBack_ = half - 1;
-        lookAhead_ = half;
-        taps_ = 2 * half;
-        coefficients_.resize(static_cast<std::size_t>(phases_) * taps_);
-        for (int p = 0; p < phases_; ++p) {
-            const double offset = static_cast<double>(p) / phases_;
-            float* row = &coefficients_[static_cast<std::size_t>(p) * taps_];
+        const int lookBack = half - 1;
+        const int taps = 2 * half;
+        filter->phases = phases;
+        filter->lookBack = lookBack;
+        filter->lookAhead = half;
+        filter->taps = taps;
+        coefficients.resize(static_cast<std::size_t>(phases) * taps);
+        for (int p = 0; p < phases; ++p) {
+            const double offset = static_cast<double>(p) / phases;
+            float* row = &coefficients[static_cast<std::size_t>(p) * taps];
             double sum = 0;
-            for (int j = 0; j < taps_; ++j) {
-                const double t = (j - lookBack_) - offset;
+            for (int j = 0; j < taps; ++j) {
+                const double t = (j - lookBack) - offset;
                 const double c = cutoff * Sinc(cutoff * t) * Kaiser(t / half, kKaiserBeta);
                 row[j] = static_cast<float>(c);
                 sum += c;
             }
-            for (int j = 0; j < taps_; ++j) row[j] = static_cast<float>(row[j] / sum);
+            for (int j = 0; j < taps; ++j) row[j] = static_cast<float>(row[j] / sum);
         }
     }
+    cached = std::move(filter);
+    return cached;
+}
+
+Resampler::Resampler(int sourceRate, int targetRate)
+    : kernels_(SelectKernels()), src_(sourceRate), dst_(targetRate) {
+    const int g = std::gcd(src_, dst_);
+    src_ /= g;
+    dst_ /= g;
+    filter_ = FilterFor(src_, dst_);
+    kind_ = filter_->kind;
+    lookBack_ = filter_->lookBack;
+    lookAhead_ = filter_->lookAhead;
     Reset(0);
 }
 
@@ -108,13 +140,18 @@ float* Resampler::Frame(std::int64_t index) {
     return input_.data() + 2 * index;
 }
 
+std::span<float> Resampler::Room(std::size_t frames) {
+    Compact();
+    Grow(static_cast<std::size_t>(frames_) + frames);
+    return {Frame(frames_), 2 * frames};
+}
+
 void Resampler::Feed(std::span<const float> samples) {
     if (finished_) return;
-    Compact();
     const std::size_t frames = samples.size() / 2;
-    Grow(static_cast<std::size_t>(frames_) + frames);
-    std::copy(samples.begin(), samples.begin() + 2 * static_cast<std::ptrdiff_t>(frames),
-              Frame(frames_));
+    if (samples.data() != Frame(frames_)) {
+        std::copy_n(samples.begin(), 2 * frames, Room(frames).begin());
+    }
     frames_ += static_cast<std::int64_t>(frames);
     realEnd_ = frames_;
 }
@@ -131,7 +168,7 @@ void Resampler::Finish() {
 void Resampler::Compact() {
     // Drop what the filter will never look at again, once it is worth the move.
     const std::int64_t keepFrom = pos_ - lookBack_;
-    if (keepFrom < 4096 || keepFrom * 2 < frames_) return;
+    if (keepFrom < 16384 || keepFrom * 2 < frames_) return;
     std::copy(Frame(keepFrom), Frame(frames_), Frame(0));
     frames_ -= keepFrom;
     pos_ -= keepFrom;
@@ -174,20 +211,22 @@ void Resampler::ProduceHalve(float* out, std::size_t n) {
     for (std::size_t done = 0; done < n; done += kHalfBandBlock) {
         const std::size_t m = std::min(kHalfBandBlock, n - done);
         const float* x = Frame(pos_ + 2 * static_cast<std::int64_t>(done));
-        for (std::size_t c = 0; c < 2; ++c)
-            kernels_.halve(x, c, m, coefficients_.data(), out + 2 * done);
+        kernels_.halve(x, m, filter_->coefficients.data(), out + 2 * done);
     }
     pos_ += 2 * static_cast<std::int64_t>(n);
 }
 
 void Resampler::ProducePolyphase(float* out, std::size_t n) {
+    const std::vector<float>& coefficients = filter_->coefficients;
+    const int phases = filter_->phases;
+    const int taps = filter_->taps;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t phase = static_cast<std::size_t>(frac_ * phases_ / dst_);
-        const float* c = &coefficients_[phase * static_cast<std::size_t>(taps_)];
+        const std::size_t phase = static_cast<std::size_t>(frac_ * phases / dst_);
+        const float* c = &coefficients[phase * static_cast<std::size_t>(taps)];
         const float* x = Frame(pos_ - lookBack_);
         float sumL = 0;
         float sumR = 0;
-        for (int j = 0; j < taps_; ++j) {
+        for (int j = 0; j < taps; ++j) {
             sumL += c[j] * x[2 * j];
             sumR += c[j] * x[2 * j + 1];
         }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -28,7 +29,11 @@ class Resampler {
     /// first output frame is the one at the input frame after them.
     void Reset(int history);
 
-    /// Appends interleaved stereo input frames.
+    /// Room for `frames` more input frames at the end of the input, valid until the next call.
+    /// A decoder that writes straight into it spares Feed() the copy.
+    std::span<float> Room(std::size_t frames);
+    /// Appends interleaved stereo input frames; frames already written at the start of Room()
+    /// stay where they are.
     void Feed(std::span<const float> samples);
     /// No more input follows: the last output frames become available.
     void Finish();
@@ -44,6 +49,8 @@ class Resampler {
 
   private:
     enum class Kind { Copy, Halve, Polyphase };
+    struct Filter;
+    static std::shared_ptr<const Filter> FilterFor(int sourceRate, int targetRate);
 
     void Grow(std::size_t frames);
     float* Frame(std::int64_t index);
@@ -55,17 +62,15 @@ class Resampler {
     VectorKernels kernels_;
     int src_;
     int dst_;
+    std::shared_ptr<const Filter> filter_;  // shared by every stream of the same rates
     Kind kind_;
-    int lookBack_ = 0;                 // input frames needed before the centre
-    int lookAhead_ = 0;                // and after it
-    int phases_ = 1;                   // rows of the polyphase table
-    int taps_ = 0;                     // coefficients per row
-    std::vector<float> coefficients_;  // phases_ rows of taps_, or the half-band's one side
-    std::vector<float> input_;         // interleaved input frames; frame 0 is the oldest one kept
-    std::int64_t frames_ = 0;          // frames of it in use
-    std::int64_t pos_ = 0;             // input index of the next output's centre
-    std::int64_t frac_ = 0;            // its fraction, in units of 1/dst_
-    std::int64_t realEnd_ = 0;         // index one past the last real input frame
+    int lookBack_ = 0;          // input frames needed before the centre
+    int lookAhead_ = 0;         // and after it
+    std::vector<float> input_;  // interleaved input frames; frame 0 is the oldest one kept
+    std::int64_t frames_ = 0;   // frames of it in use
+    std::int64_t pos_ = 0;      // input index of the next output's centre
+    std::int64_t frac_ = 0;     // its fraction, in units of 1/dst_
+    std::int64_t realEnd_ = 0;  // index one past the last real input frame
     bool finished_ = false;
 };
 

@@ -69,7 +69,8 @@ void Stream::Decode(std::size_t frames) {
     // One frame more than asked for: a stream that ends exactly at the end of a block then
     // knows it has ended, and its end is due with that block, not with a later one.
     while (!fileFailed_ && !resampler_.finished() && resampler_.Ready() <= frames) {
-        const std::span<const float> samples = decoder_->Decode();
+        const std::span<const float> samples =
+            decoder_->Decode(resampler_.Room(Decoder::kFrameSamples / 2));
         if (!samples.empty()) {
             resampler_.Feed(samples);
             decoded_ += static_cast<std::int64_t>(samples.size() / 2);

@@ -13,13 +13,12 @@ constexpr std::size_t kHalfBandPairs = 8;
 constexpr std::size_t kHalfBandBlock = 256;
 
 struct VectorKernels {
-    /// The half-band filter over `m` (at most kHalfBandBlock) outputs of one channel of
-    /// interleaved stereo `x`, centred on its frames 0, 2, 4, ...; `taps` holds the centre
-    /// coefficient and then the pairs'. Writes every other sample of `out`, from `channel`.
-    void (*halve)(const float* x, std::size_t channel, std::size_t m, const float* taps,
-                  float* out);
-    /// Float samples to 16-bit, clipped and rounded to nearest.
-    void (*toPcm)(const float* in, std::int16_t* out, std::size_t n);
+    /// The half-band filter over `m` (at most kHalfBandBlock) output frames of interleaved
+    /// stereo `x`, centred on its frames 0, 2, 4, ...; `taps` holds the centre coefficient and
+    /// then the pairs'. Writes 2 m samples to `out`.
+    void (*halve)(const float* x, std::size_t m, const float* taps, float* out);
+    /// Float samples times `gain` to 16-bit, clipped and rounded to nearest.
+    void (*toPcm)(const float* in, float gain, std::int16_t* out, std::size_t n);
 };
 
 /// The kernels for the processor the library runs on.

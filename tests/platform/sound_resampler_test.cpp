@@ -2,6 +2,7 @@
 // restarts; and the ready buffer that a sound card's thread copies from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -23,14 +24,23 @@ std::vector<float> Sine(int rate, double hz, std::size_t frames, std::size_t fir
     return out;
 }
 
-// Feeds `input` in uneven chunks, as a decoder does, and collects every output frame.
-std::vector<float> Convert(Resampler& resampler, const std::vector<float>& input, bool finish) {
+// Feeds `input` in uneven chunks, as a decoder does, and collects every output frame. With
+// `inPlace` each chunk is written into the resampler's room first, as the decoder writes it.
+std::vector<float> Convert(Resampler& resampler, const std::vector<float>& input, bool finish,
+                           bool inPlace = false) {
     std::vector<float> out;
     std::size_t fed = 0;
     const std::size_t frames = input.size() / 2;
     for (std::size_t chunk = 1; fed < frames; chunk = chunk * 3 % 1153 + 1) {
         const std::size_t n = std::min(chunk, frames - fed);
-        resampler.Feed(std::span(input).subspan(2 * fed, 2 * n));
+        const auto chunkSamples = std::span(input).subspan(2 * fed, 2 * n);
+        if (inPlace) {
+            const std::span<float> room = resampler.Room(n);
+            std::copy(chunkSamples.begin(), chunkSamples.end(), room.begin());
+            resampler.Feed(room);
+        } else {
+            resampler.Feed(chunkSamples);
+        }
         fed += n;
         std::vector<float> block(2 * resampler.Ready());
         out.insert(out.end(), block.begin(),
@@ -47,6 +57,17 @@ double Rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
     double sum = 0;
     for (std::size_t i = from; i < to; ++i) sum += double(s[2 * i]) * s[2 * i];
     return std::sqrt(sum / double(to - from));
+}
+
+TEST(SoundResamplerTest, InputWrittenInPlaceConvertsExactlyAsACopiedOne) {
+    for (const auto& [src, dst] :
+         std::vector<std::pair<int, int>>{{44100, 22050}, {48000, 22050}, {44100, 44100}}) {
+        const auto input = Sine(src, 440, 3 * static_cast<std::size_t>(src) + 5);
+        Resampler copied(src, dst);
+        Resampler inPlace(src, dst);
+        EXPECT_EQ(Convert(copied, input, true), Convert(inPlace, input, true, true))
+            << src << "->" << dst;
+    }
 }
 
 TEST(SoundResamplerTest, CountsArePassBandFlatAndInPhaseForEveryRatio) {
