@@ -73,7 +73,7 @@ std::string DevicePath(const std::filesystem::path& file) {
 // A headless device with the library started at `rate`, its storage holding `file`.
 struct Rig {
     explicit Rig(const std::filesystem::path& file, int rate = 22050)
-        : device(nullptr, SoundTestHost::Make(SoundTestHost::Audio::Clock, nullptr, false)) {
+        : device(nullptr, SoundTestHost::Make(SoundTestHost::Output::Clock, nullptr, false)) {
         std::filesystem::copy_file(file, device.storage() / file.filename());
         FSOUND_SetBufferSize(200);
         FSOUND_Init(rate, 48, 2);

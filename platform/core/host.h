@@ -3,33 +3,22 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/audio_output.h"
 #include "core/image.h"
 
 namespace gyrola::device {
 
 class Device;
 
-struct AudioSpec {
-    int rate = 44100;         // frames per second
-    int channels = 2;         // interleaved 16-bit signed samples
-    int bufferFrames = 4096;  // the device buffer the library asked for
-};
-
-// Fills `frames` frames of interleaved samples. The desktop host calls it on its audio thread
-// and it must only copy; the headless host calls it on the thread that advances the clock.
-using AudioPull = std::function<void(std::int16_t* out, int frames)>;
-
+// What every host must do is pure; what only a desktop does has a default that does nothing.
 class Host {
   public:
     virtual ~Host() = default;
-
-    virtual bool IsHeadless() const = 0;
 
     /// Called by the window system when its queue is idle: delivers the next input through
     /// core/input.h, or waits until device time `deadline` at most (forever when none).
@@ -45,26 +34,27 @@ class Host {
     /// Shows the framebuffer, if it changed since the last call.
     virtual void Present() = 0;
 
-    /// Opens the audio output; false when no output device can be opened.
-    virtual bool OpenAudio(const AudioSpec& spec, AudioPull pull) = 0;
-    virtual void CloseAudio() = 0;
+    /// Where the sound library's mix goes; null when the host has no sound at all.
+    virtual AudioOutput* Audio() { return nullptr; }
 
-    /// A modal message box: a real dialog on the desktop, a line on stderr headless.
-    virtual void ShowMessageBox(std::u16string_view caption, std::u16string_view text) = 0;
-    virtual void Beep() = 0;
+    /// A modal message box: a real dialog on the desktop. By default a line on stderr,
+    /// "caption: text" with line breaks as spaces.
+    virtual void ShowMessageBox(std::u16string_view caption, std::u16string_view text);
+    /// The device's beep; a host without a system sound gives none.
+    virtual void Beep() {}
 
     /// Keeps the host's screen saver from starting (SystemIdleTimerReset).
-    virtual void KeepAwake() = 0;
+    virtual void KeepAwake() {}
 
     /// Brings the device window to the front (a second start of the player asked for it).
-    virtual void Raise() = 0;
+    virtual void Raise() {}
 
     /// The program's windows are all hidden (the player's "Hide"): the desktop window is
     /// iconified until one shows again (false). Headless, the screen simply shows black.
     virtual void SetHidden(bool) {}
 
     /// The window icon (icon resource 101 of the program, once it is loaded).
-    virtual void SetIcon(const Image& icon) = 0;
+    virtual void SetIcon(const Image&) {}
 };
 
 std::unique_ptr<Host> MakeHeadlessHost(Device& device);

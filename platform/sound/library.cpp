@@ -10,9 +10,9 @@ namespace gyrola::device::sound {
 namespace {
 
 constexpr int kBlockFrames = 1024;  // frames mixed at a time
-// The ready buffer's size: a host may pull more at once than the library asked for.
+// The ready buffer's size: an output may pull more at once than the library asked for.
 constexpr int kMinRingFrames = 65536;
-// The most frames mixed ahead for a headless host in one go.
+// The most frames mixed ahead for a clock-driven output in one go.
 constexpr std::int64_t kMaxAheadFrames = 65536;
 
 FSOUND_STREAM* ToHandle(std::uint64_t id) {
@@ -23,7 +23,7 @@ std::uint64_t ToId(FSOUND_STREAM* handle) {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
 }
 
-// Frames of output that the clock counts by device time `ms`, as the headless host does.
+// Frames of output that the clock counts by device time `ms`, as a clock-driven output does.
 std::uint64_t FramesAt(std::uint64_t ms, int rate) {
     return ms * static_cast<std::uint64_t>(rate) / 1000;
 }
@@ -34,9 +34,11 @@ Library::Library(Device& device, int mixRate, int channels, int bufferMs)
     : device_(device),
       mixRate_(mixRate),
       bufferFrames_(std::max(256, mixRate * bufferMs / 1000)),
-      onDemand_(device.host->IsHeadless()),
+      audio_(device.host->Audio()),
+      onDemand_(audio_ && audio_->pullModel() == AudioOutput::PullModel::Clock),
       channels_(static_cast<std::size_t>(channels)),
       output_(std::max(4 * bufferFrames_, kMinRingFrames)) {
+    if (!audio_) return;
     AudioPull pull;
     if (onDemand_) {
         pull = [this](std::int16_t* out, int frames) { PullOnDemand(out, frames); };
@@ -44,7 +46,7 @@ Library::Library(Device& device, int mixRate, int channels, int bufferMs)
         pull = [this](std::int16_t* out, int frames) { output_.Pull(out, frames); };
     }
     baseFrames_ = FramesAt(device_.clock.Now(), mixRate_);
-    if (!device_.host->OpenAudio(AudioSpec{mixRate_, 2, bufferFrames_}, std::move(pull))) return;
+    if (!audio_->Open(AudioSpec{mixRate_, 2, bufferFrames_}, std::move(pull))) return;
     started_ = true;
     if (onDemand_) deadlineSource_ = device_.clock.AddDeadlineSource([this] { return NextEnd(); });
     thread_ = std::thread([this] { Run(); });
@@ -53,7 +55,7 @@ Library::Library(Device& device, int mixRate, int channels, int bufferMs)
 void Library::Stop() {
     if (!started_) return;
     started_ = false;
-    device_.host->CloseAudio();
+    audio_->Close();
     if (deadlineSource_) device_.clock.RemoveDeadlineSource(deadlineSource_);
     {
         std::lock_guard lock(mutex_);
@@ -301,7 +303,7 @@ void Library::PullOnDemand(std::int16_t* out, int frames) {
 void Library::RenderAhead(Lock& lock, int atLeast) {
     // The clock stands at the end of the advance being pulled, and nothing else can run on
     // the device until that advance is over: everything it still owes is mixed in one go,
-    // which spares the thread a hand-over for every piece the host pulls.
+    // which spares the thread a hand-over for every piece the output pulls.
     const auto owed =
         static_cast<std::int64_t>(FramesAt(device_.clock.Now(), mixRate_) - baseFrames_) - written_;
     const int frames = static_cast<int>(std::clamp<std::int64_t>(owed, atLeast, kMaxAheadFrames));
@@ -334,7 +336,7 @@ void Library::RunOnDemand(Lock& lock) {
 void Library::RunBuffered(Lock& lock) {
     DeliverEnds(lock, output_.heard());
     std::int16_t block[2 * kBlockFrames];
-    // Enough for the host's next pull and a block more, however much it asks for.
+    // Enough for the output's next pull and a block more, however much it asks for.
     const int target =
         std::min(output_.capacity(), std::max(bufferFrames_, output_.largestPull()) + kBlockFrames);
     while (!quit_ && !Voices().empty()) {

@@ -1,10 +1,11 @@
 // The running library: the open streams, the channels they play on, the output timeline and
 // the library's own thread, which decodes, mixes and calls end callbacks.
 //
-// Every output frame has a number on one timeline. A host that pulls sound on its own audio
-// thread (the desktop) takes frames from a ready buffer that the thread keeps filled; a host
-// that runs the device clock (headless) asks for frames as the clock advances, and the thread
-// mixes exactly those, with every change the player made up to that moment in effect.
+// Every output frame has a number on one timeline. An output that pulls sound on its own
+// real-time thread (the desktop's) takes frames from a ready buffer that the thread keeps
+// filled; an output driven by the device clock (headless) asks for frames as the clock
+// advances, and the thread mixes exactly those, with every change the player made up to that
+// moment in effect. The output says which it is (AudioOutput::PullModel).
 #pragma once
 
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/audio_output.h"
 #include "sound/mixer.h"
 #include "sound/output.h"
 #include "sound/stream.h"
@@ -34,7 +36,8 @@ struct Channel {
 
 class Library {
   public:
-    /// Opens the host's audio output and starts the thread; check started().
+    /// Opens the host's audio output and starts the thread; check started() (false when the
+    /// host has no output or it cannot be opened).
     Library(Device& device, int mixRate, int channels, int bufferMs);
     ~Library() { Stop(); }
     Library(const Library&) = delete;
@@ -84,14 +87,15 @@ class Library {
     Device& device_;
     int mixRate_;
     int bufferFrames_;
-    bool onDemand_;  // the host asks for each frame as its clock advances
+    AudioOutput* audio_;  // the host's output; null when it has none
+    bool onDemand_;       // the output asks for each frame as the clock advances
     bool started_ = false;
     int deadlineSource_ = 0;
     std::uint64_t baseFrames_ = 0;  // frames the clock had counted when the output opened
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;    // the thread waits here for work
-    std::condition_variable pulled_;  // a headless pull waits here for its frames
+    std::condition_variable pulled_;  // a clock-driven pull waits here for its frames
     bool quit_ = false;
     std::map<std::uint64_t, std::unique_ptr<Stream>> streams_;
     std::uint64_t nextId_ = 1;
@@ -100,10 +104,10 @@ class Library {
     Output output_;
     std::int64_t written_ = 0;         // output frames mixed so far
     std::vector<EndDue> ends_;         // ends mixed but not yet heard
-    std::int16_t* pullOut_ = nullptr;  // frames the thread is asked to mix for a headless host
+    std::int16_t* pullOut_ = nullptr;  // frames the thread is asked to mix for a clock pull
     int pullFrames_ = 0;
     std::vector<std::int16_t> ahead_;  // mixed for the advance being pulled
-    std::size_t aheadTaken_ = 0;       // samples of it the host has taken
+    std::size_t aheadTaken_ = 0;       // samples of it the output has taken
     std::thread thread_;
 };
 

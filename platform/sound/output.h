@@ -1,5 +1,5 @@
-// The ready buffer between the library's thread and a host that pulls sound on its own audio
-// thread: mixed frames in a ring, copied out under a short lock that nothing else holds
+// The ready buffer between the library's thread and an audio output that pulls on its own
+// real-time thread: mixed frames in a ring, copied out under a short lock that nothing else holds
 // while it works.
 #pragma once
 
@@ -15,15 +15,15 @@ class Output {
     /// A ring of `capacity` stereo frames.
     explicit Output(int capacity);
 
-    /// The host's side: copies what is ready, silence for the rest. Only copies.
+    /// The output's side: copies what is ready, silence for the rest. Only copies.
     void Pull(std::int16_t* out, int frames);
 
-    /// Frames that the host has taken so far (silence for lack of data not counted).
+    /// Frames that the output has taken so far (silence for lack of data not counted).
     std::int64_t heard() const;
     /// Frames written and not yet taken.
     int buffered() const;
     int capacity() const { return capacity_; }
-    /// The most frames the host has asked for at once: the buffer must hold that much.
+    /// The most frames the output has asked for at once: the buffer must hold that much.
     int largestPull() const;
 
     /// Appends interleaved stereo frames; the caller keeps within the free room.
@@ -35,7 +35,7 @@ class Output {
     mutable std::mutex mutex_;
     std::vector<std::int16_t> ring_;
     int capacity_;
-    std::int64_t read_ = 0;   // frames taken by the host
+    std::int64_t read_ = 0;   // frames taken by the output
     std::int64_t write_ = 0;  // frames written
     int largestPull_ = 0;
 };

@@ -190,17 +190,17 @@ TEST_F(HeadlessHostTest, AudioPullsExactlyTheFramesOfEachAdvanceIntoTheWav) {
         for (int i = 0; i < frames; ++i, ++counter) out[2 * i] = out[2 * i + 1] = counter;
         pulled += static_cast<std::uint64_t>(frames);
     };
-    ASSERT_TRUE(host->OpenAudio({44100, 2, 4096}, pull));
+    ASSERT_TRUE(host->Audio()->Open({44100, 2, 4096}, pull));
     for (std::uint64_t t : {1, 3, 10, 11, 250, 1001}) clock.AdvanceTo(t);
     EXPECT_EQ(pulled, 1001u * 44100 / 1000);  // 44144: every advance's share, none lost
 
-    host->CloseAudio();
+    host->Audio()->Close();
     clock.AdvanceTo(2000);
     EXPECT_EQ(pulled, 44144u) << "nothing plays while the output is closed";
-    ASSERT_TRUE(host->OpenAudio({44100, 2, 4096}, pull));
+    ASSERT_TRUE(host->Audio()->Open({44100, 2, 4096}, pull));
     clock.Sleep(7);
     EXPECT_EQ(pulled, 44144u + 308);  // frames(2007) - frames(2000) = 88508 - 88200
-    host->CloseAudio();
+    host->Audio()->Close();
     EXPECT_EQ(ReadText(wavFile), "the previous run's") << "until the run is over";
     EXPECT_TRUE(host->Finish());
 
@@ -219,7 +219,7 @@ TEST_F(HeadlessHostTest, AudioPullsExactlyTheFramesOfEachAdvanceIntoTheWav) {
 TEST_F(HeadlessHostTest, TheWavTakesTheFormatOfTheFirstOutput) {
     const auto wavFile = dir.path() / "out.wav";
     auto host = Host("", wavFile);
-    ASSERT_TRUE(host->OpenAudio({22050, 1, 1024}, [](std::int16_t* out, int frames) {
+    ASSERT_TRUE(host->Audio()->Open({22050, 1, 1024}, [](std::int16_t* out, int frames) {
         std::fill(out, out + frames, std::int16_t{7});
     }));
     clock.AdvanceTo(100);
@@ -265,7 +265,7 @@ TEST_F(HeadlessHostTest, AScriptThatCannotBeReadStopsTheBootCleanly) {
     }
     EXPECT_FALSE(HasCurrent());
     test::TestDevice next;  // and the next device boots
-    EXPECT_TRUE(next.device().host->IsHeadless());
+    EXPECT_TRUE(dynamic_cast<HeadlessHost*>(next.device().host.get()));
 }
 
 // The scripted host driving the real window system: what a window sees, and when.

@@ -19,18 +19,12 @@ namespace gyrola::test {
 // A host without display or input that counts the calls the kernel makes.
 class RecordingHost final : public device::Host {
   public:
-    bool IsHeadless() const override { return true; }
     bool WaitForInput(std::optional<std::uint64_t>) override { return false; }
     void PollInput() override {}
     void Wake() override {}
     void Present() override { ++presents; }
-    bool OpenAudio(const device::AudioSpec&, device::AudioPull) override { return false; }
-    void CloseAudio() override {}
-    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
-    void Beep() override {}
     void KeepAwake() override { ++keepAwakes; }
     void Raise() override { ++raises; }
-    void SetIcon(const device::Image&) override {}
 
     int presents = 0;
     int keepAwakes = 0;

@@ -10,18 +10,10 @@ namespace gyrola::test {
 // A host that shows nothing and delivers no input: the gdi needs a device, not a display.
 class NullHost : public device::Host {
   public:
-    bool IsHeadless() const override { return true; }
     bool WaitForInput(std::optional<std::uint64_t>) override { return false; }
     void PollInput() override {}
     void Wake() override {}
     void Present() override {}
-    bool OpenAudio(const device::AudioSpec&, device::AudioPull) override { return false; }
-    void CloseAudio() override {}
-    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
-    void Beep() override {}
-    void KeepAwake() override {}
-    void Raise() override {}
-    void SetIcon(const device::Image&) override {}
 };
 
 /// A host factory for TestDevice that makes a NullHost.

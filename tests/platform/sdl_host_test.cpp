@@ -288,14 +288,14 @@ TEST_F(SdlHostTest, AMessageBoxWithoutDialogsBecomesAnErrorLine) {
 
 TEST_F(SdlHostTest, AudioIsPulledUntilClosed) {
     std::atomic<long> frames{0};
-    ASSERT_TRUE(host->OpenAudio({44100, 2, 4096}, [&](std::int16_t* out, int n) {
+    ASSERT_TRUE(host->Audio()->Open({44100, 2, 4096}, [&](std::int16_t* out, int n) {
         std::fill(out, out + 2 * n, std::int16_t{0});
         frames += n;
     }));
     for (int i = 0; i < 200 && frames == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    host->CloseAudio();
+    host->Audio()->Close();
     const long pulled = frames;
     EXPECT_GT(pulled, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

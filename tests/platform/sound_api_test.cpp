@@ -10,7 +10,7 @@
 namespace gyrola::test {
 namespace {
 
-using Audio = SoundTestHost::Audio;
+using Output = SoundTestHost::Output;
 
 class SoundApiTest : public SoundTest {
   protected:
@@ -18,7 +18,7 @@ class SoundApiTest : public SoundTest {
 };
 
 TEST_F(SoundApiTest, EveryCallBeforeInitFailsWithCode2) {
-    Boot(Audio::Clock, /*init=*/false);
+    Boot(Output::Clock, /*init=*/false);
     const auto bogus = reinterpret_cast<FSOUND_STREAM*>(std::uintptr_t{1});
     EXPECT_EQ(FSOUND_Stream_Open(PlaceFixture("cbr_44k_stereo").c_str(), 0x2131, 0, 0), nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED);
@@ -41,7 +41,7 @@ TEST_F(SoundApiTest, EveryCallBeforeInitFailsWithCode2) {
 }
 
 TEST_F(SoundApiTest, InitFaultHookFailsTheNextAttemptsThenInitSucceedsOnce) {
-    Boot(Audio::Clock, /*init=*/false);
+    Boot(Output::Clock, /*init=*/false);
     device::sound::FailNextInits(10, 25);
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(FSOUND_Init(22050, 48, 2)) << i;
@@ -59,7 +59,7 @@ TEST_F(SoundApiTest, InitFaultHookFailsTheNextAttemptsThenInitSucceedsOnce) {
 }
 
 TEST_F(SoundApiTest, BufferSizeSetsTheOutputBufferAndBadArgumentsAreRefused) {
-    Boot(Audio::Clock, /*init=*/false);
+    Boot(Output::Clock, /*init=*/false);
     EXPECT_FALSE(FSOUND_SetBufferSize(0));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
     EXPECT_TRUE(FSOUND_SetBufferSize(100));
@@ -72,7 +72,7 @@ TEST_F(SoundApiTest, BufferSizeSetsTheOutputBufferAndBadArgumentsAreRefused) {
 }
 
 TEST_F(SoundApiTest, InitFailsWithCode3WhenNoOutputDeviceOpens) {
-    Boot(Audio::None, /*init=*/false);
+    Boot(Output::None, /*init=*/false);
     EXPECT_FALSE(FSOUND_Init(22050, 48, 2));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INIT);
     EXPECT_EQ(FSOUND_Stream_Open("\\a.mp3", 0x2131, 0, 0), nullptr);

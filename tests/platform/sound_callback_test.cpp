@@ -138,7 +138,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
-    Boot(SoundTestHost::Audio::Thread);
+    Boot(SoundTestHost::Output::Thread);
     const std::string a = PlaceFixture("big_picture");
     Chain chain{this, {a}};
     // The library's thread stops before `chain`, which its callback uses, goes away, also

@@ -169,7 +169,7 @@ TEST_F(SoundStreamTest, VolumeScalesTheAmplitudeLinearlyAndStaysWithTheChannel) 
 }
 
 TEST_F(SoundStreamTest, StreamsTakeFreeChannelsAndAnAskedChannelIsTakenOver) {
-    Boot(SoundTestHost::Audio::Clock, /*init=*/false);
+    Boot(SoundTestHost::Output::Clock, /*init=*/false);
     ASSERT_TRUE(FSOUND_Init(kRate, 3, 2));
     std::vector<FSOUND_STREAM*> streams;
     for (int i = 0; i < 4; ++i) streams.push_back(OpenFixture("cbr_44k_stereo"));

@@ -1,7 +1,7 @@
-// A host for the sound library's tests. Its audio output either follows the device's virtual
-// clock, pulling the frames of each advance as the headless host does, or pulls on a thread
-// of its own, as a sound card does on the desktop; or it has no audio device at all. It keeps
-// everything it pulled, so that a test can listen to it.
+// A host for the sound library's tests, which is its own audio output. The output either
+// follows the device's virtual clock, pulling the frames of each advance as the headless host
+// does, or pulls on a thread of its own, as a sound card does on the desktop; or the host has
+// no audio output at all. It keeps everything it pulled, so that a test can listen to it.
 #pragma once
 
 #include <atomic>
@@ -18,41 +18,39 @@
 
 namespace gyrola::test {
 
-class SoundTestHost final : public device::Host {
+class SoundTestHost final : public device::Host, public device::AudioOutput {
   public:
-    enum class Audio { Clock, Thread, None };
+    enum class Output { Clock, Thread, None };
 
     /// `keep` false discards the sound, as the headless host does without a WAV file.
-    SoundTestHost(device::Device& device, Audio audio, bool keep = true)
-        : device_(device), audio_(audio), keep_(keep) {}
-    ~SoundTestHost() override { CloseAudio(); }
+    SoundTestHost(device::Device& device, Output output, bool keep = true)
+        : device_(device), output_(output), keep_(keep) {}
+    ~SoundTestHost() override { Close(); }
 
     /// A factory for TestDevice; `host` (optional) receives the host it made.
-    static device::ScopedDevice::HostFactory Make(Audio audio, SoundTestHost** host = nullptr,
+    static device::ScopedDevice::HostFactory Make(Output output, SoundTestHost** host = nullptr,
                                                   bool keep = true) {
-        return [audio, host, keep](device::Device& device) {
-            auto made = std::make_unique<SoundTestHost>(device, audio, keep);
+        return [output, host, keep](device::Device& device) {
+            auto made = std::make_unique<SoundTestHost>(device, output, keep);
             if (host) *host = made.get();
             return made;
         };
     }
 
-    bool IsHeadless() const override { return audio_ != Audio::Thread; }
     bool WaitForInput(std::optional<std::uint64_t>) override { return false; }
     void PollInput() override {}
     void Wake() override {}
     void Present() override {}
-    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
-    void Beep() override {}
-    void KeepAwake() override {}
-    void Raise() override {}
-    void SetIcon(const device::Image&) override {}
+    device::AudioOutput* Audio() override { return output_ == Output::None ? nullptr : this; }
 
-    bool OpenAudio(const device::AudioSpec& spec, device::AudioPull pull) override {
-        if (audio_ == Audio::None) return false;
+    PullModel pullModel() const override {
+        return output_ == Output::Clock ? PullModel::Clock : PullModel::Callback;
+    }
+
+    bool Open(const device::AudioSpec& spec, device::AudioPull pull) override {
         spec_ = spec;
         pull_ = std::move(pull);
-        if (audio_ == Audio::Clock) {
+        if (output_ == Output::Clock) {
             listener_ = device_.clock.AddAdvanceListener(
                 [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
         } else {
@@ -62,7 +60,7 @@ class SoundTestHost final : public device::Host {
         return true;
     }
 
-    void CloseAudio() override {
+    void Close() override {
         if (listener_) device_.clock.RemoveAdvanceListener(listener_);
         listener_ = 0;
         if (thread_.joinable()) {
@@ -116,7 +114,7 @@ class SoundTestHost final : public device::Host {
     }
 
     device::Device& device_;
-    Audio audio_;
+    Output output_;
     bool keep_;
     std::vector<std::int16_t> buffer_;  // one pull, on the pulling thread
     device::AudioSpec spec_;

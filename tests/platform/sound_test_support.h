@@ -34,12 +34,12 @@ inline double LeftRms(const std::vector<std::int16_t>& heard, std::size_t from, 
 
 class SoundTest : public ::testing::Test {
   protected:
-    /// Boots a device whose audio runs as `audio` says; `init` starts the library at the
+    /// Boots a device whose audio output runs as `output` says; `init` starts the library at the
     /// player's mix rate.
-    void Boot(SoundTestHost::Audio audio = SoundTestHost::Audio::Clock, bool init = true,
+    void Boot(SoundTestHost::Output output = SoundTestHost::Output::Clock, bool init = true,
               int mixRate = 22050) {
         device_.reset();
-        device_ = std::make_unique<TestDevice>(nullptr, SoundTestHost::Make(audio, &host_));
+        device_ = std::make_unique<TestDevice>(nullptr, SoundTestHost::Make(output, &host_));
         if (init) {
             ASSERT_TRUE(FSOUND_SetBufferSize(200));
             ASSERT_TRUE(FSOUND_Init(mixRate, 48, FSOUND_INIT_GLOBALFOCUS));

@@ -23,7 +23,6 @@ class FakeHost : public device::Host {
   public:
     explicit FakeHost(device::Device& device) : device_(device) {}
 
-    bool IsHeadless() const override { return true; }
     // Runs the next scripted step if any; else moves virtual time to the deadline. With
     // neither, or past `endAt`, the run is over.
     bool WaitForInput(std::optional<std::uint64_t> deadline) override {
@@ -44,15 +43,11 @@ class FakeHost : public device::Host {
     }
     void Wake() override { ++wakes; }
     void Present() override { ++presents; }
-    bool OpenAudio(const device::AudioSpec&, device::AudioPull) override { return false; }
-    void CloseAudio() override {}
     void ShowMessageBox(std::u16string_view caption, std::u16string_view text) override {
         boxes.emplace_back(caption, text);
     }
     void Beep() override { ++beeps; }
-    void KeepAwake() override {}
     void Raise() override { ++raises; }
-    void SetIcon(const device::Image&) override {}
 
     std::deque<std::function<void()>> script;  // input steps, one per WaitForInput
     std::uint64_t endAt = UINT64_MAX;          // no waiting past this device time

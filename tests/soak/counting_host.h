@@ -9,7 +9,7 @@
 
 namespace gyrola::soak {
 
-class CountingHost final : public device::Host {
+class CountingHost final : public device::Host, public device::AudioOutput {
   public:
     explicit CountingHost(device::Device& device);
 
@@ -19,22 +19,17 @@ class CountingHost final : public device::Host {
     /// Device time when the output opened.
     std::uint64_t openedAt() const { return openedAt_; }
 
-    bool IsHeadless() const override { return true; }
     bool WaitForInput(std::optional<std::uint64_t> deadline) override {
         return inner_->WaitForInput(deadline);
     }
     void PollInput() override { inner_->PollInput(); }
     void Wake() override { inner_->Wake(); }
     void Present() override { inner_->Present(); }
-    bool OpenAudio(const device::AudioSpec& spec, device::AudioPull pull) override;
-    void CloseAudio() override { inner_->CloseAudio(); }
-    void ShowMessageBox(std::u16string_view caption, std::u16string_view text) override {
-        inner_->ShowMessageBox(caption, text);
-    }
-    void Beep() override { inner_->Beep(); }
-    void KeepAwake() override { inner_->KeepAwake(); }
-    void Raise() override { inner_->Raise(); }
-    void SetIcon(const device::Image& icon) override { inner_->SetIcon(icon); }
+    device::AudioOutput* Audio() override { return this; }
+
+    PullModel pullModel() const override { return inner_->Audio()->pullModel(); }
+    bool Open(const device::AudioSpec& spec, device::AudioPull pull) override;
+    void Close() override { inner_->Audio()->Close(); }
 
   private:
     device::Clock& clock_;

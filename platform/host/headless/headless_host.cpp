@@ -1,26 +1,11 @@
 #include "host/headless/headless_host.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "host/png_writer.h"
-#include "host/utf8.h"
 #include "win/user.h"
 
 namespace gyrola::device {
-
-namespace {
-
-// Frames of sound due by device time `ms`: whole frames only, so that consecutive advances
-// pull every frame exactly once however the time is cut.
-std::uint64_t FramesAt(std::uint64_t ms, int rate) {
-    return ms * static_cast<std::uint64_t>(rate) / 1000;
-}
-
-constexpr int kChunkFrames = 4096;
-
-}  // namespace
 
 HeadlessHost::HeadlessHost(Clock& clock, const Screen& screen, Script script, InputSink input,
                            std::filesystem::path audioOut)
@@ -40,17 +25,10 @@ HeadlessHost::HeadlessHost(Clock& clock, const Screen& screen, std::optional<Scr
       screen_(screen),
       reader_(std::move(reader)),
       input_(std::move(input)),
-      audioOut_(std::move(audioOut)) {
-    if (!audioOut_.empty()) {
-        wav_.emplace(audioOut_, spec_.rate, spec_.channels);
-        if (!wav_->ok()) Report(wav_->error());
-    }
-}
+      audio_(clock, std::move(audioOut), [this](const std::string& line) { Report(line); }) {}
 
 bool HeadlessHost::Finish() {
-    CloseAudio();
-    if (wav_ && wav_->ok() && !wav_->Commit()) Report(wav_->error());
-    wav_.reset();
+    audio_.Finish();
     return ok_;
 }
 
@@ -71,7 +49,7 @@ const ScriptStep* HeadlessHost::Peek() {
         } catch (const ScriptError& e) {
             Report(e.what());
             scriptFailed_ = true;
-            wav_.reset();  // the sound of a run that did not happen as written
+            audio_.Discard();  // the sound of a run that did not happen as written
             Stop();
         }
     }
@@ -162,55 +140,6 @@ void HeadlessHost::TakeScreenshot(const std::filesystem::path& file) {
     Report(error);
     // The run stops here: what follows in the script would check a picture that is missing.
     Stop();
-}
-
-bool HeadlessHost::OpenAudio(const AudioSpec& spec, AudioPull pull) {
-    CloseAudio();
-    if (wav_ && (spec.rate != wav_->rate() || spec.channels != wav_->channels())) {
-        if (wav_->dataBytes() == 0 && wav_->ok()) {
-            // Nothing is written yet, so the file can still take this format.
-            wav_.emplace(audioOut_, spec.rate, spec.channels);
-            if (!wav_->ok()) Report(wav_->error());
-        } else if (wav_->ok()) {
-            Report("cannot write " + audioOut_.string() +
-                   ": the sound format changed during the run");
-            wav_.reset();
-            ok_ = false;
-        }
-    }
-    spec_ = spec;
-    pull_ = std::move(pull);
-    listener_ = clock_.AddAdvanceListener(
-        [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
-    return true;
-}
-
-void HeadlessHost::CloseAudio() {
-    if (!listener_) return;
-    clock_.RemoveAdvanceListener(listener_);
-    listener_ = 0;
-    pull_ = nullptr;
-}
-
-void HeadlessHost::Render(std::uint64_t from, std::uint64_t to) {
-    std::uint64_t frames = FramesAt(to, spec_.rate) - FramesAt(from, spec_.rate);
-    std::vector<std::int16_t> buffer(static_cast<size_t>(kChunkFrames) * spec_.channels);
-    while (frames > 0) {
-        const int n = static_cast<int>(std::min<std::uint64_t>(frames, kChunkFrames));
-        pull_(buffer.data(), n);
-        if (wav_ && wav_->ok() &&
-            !wav_->Append(std::span(buffer).first(static_cast<size_t>(n) * spec_.channels))) {
-            Report(wav_->error());
-        }
-        frames -= static_cast<std::uint64_t>(n);
-    }
-}
-
-void HeadlessHost::ShowMessageBox(std::u16string_view caption, std::u16string_view text) {
-    std::string line = ToUtf8(caption) + ": " + ToUtf8(text);
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void HeadlessHost::Report(const std::string& line) {

@@ -12,8 +12,8 @@
 #include "core/clock.h"
 #include "core/host.h"
 #include "core/screen.h"
+#include "host/headless/headless_audio.h"
 #include "host/headless/script.h"
-#include "host/wav_writer.h"
 #include "win/types.h"
 
 namespace gyrola::device {
@@ -45,18 +45,11 @@ class HeadlessHost final : public Host {
     bool Finish();
     ~HeadlessHost() override;
 
-    bool IsHeadless() const override { return true; }
     bool WaitForInput(std::optional<std::uint64_t> deadline) override;
     void PollInput() override;
     void Wake() override {}
     void Present() override {}
-    bool OpenAudio(const AudioSpec& spec, AudioPull pull) override;
-    void CloseAudio() override;
-    void ShowMessageBox(std::u16string_view caption, std::u16string_view text) override;
-    void Beep() override {}
-    void KeepAwake() override {}
-    void Raise() override {}
-    void SetIcon(const Image&) override {}
+    AudioOutput* Audio() override { return &audio_; }
 
     /// False once a script screenshot or the WAV output failed; each failure was reported on
     /// stderr when it happened.
@@ -73,7 +66,6 @@ class HeadlessHost final : public Host {
     void Stop();
     bool RunLine();
     void TakeScreenshot(const std::filesystem::path& file);
-    void Render(std::uint64_t from, std::uint64_t to);
     void Report(const std::string& line);
 
     Clock& clock_;
@@ -87,12 +79,7 @@ class HeadlessHost final : public Host {
     POINT penAt_{};
     bool ok_ = true;
     bool scriptFailed_ = false;
-
-    AudioPull pull_;                  // the open audio output's source, if any
-    AudioSpec spec_;                  // its format
-    int listener_ = 0;                // clock advance listener while audio is open
-    std::filesystem::path audioOut_;  // where the sound goes; empty: nowhere
-    std::optional<WavWriter> wav_;
+    HeadlessAudio audio_;  // reports through Report, so it comes after ok_
 };
 
 }  // namespace gyrola::device

@@ -20,13 +20,6 @@ namespace {
 // The screen saver is held off for this long after the device last asked to stay awake.
 constexpr std::uint64_t kAwakeMs = 60'000;
 
-// The audio buffer in frames: a power of two near what the library asked for.
-Uint16 BufferFrames(int requested) {
-    int frames = 256;
-    while (frames < 32768 && frames * 3 / 2 < requested) frames *= 2;
-    return static_cast<Uint16>(frames);
-}
-
 // The largest window side a display takes: X11 sizes are 16-bit signed.
 constexpr int kMaxWindowSide = 32767;
 
@@ -118,7 +111,7 @@ std::string SdlHost::Start(int scale) {
 }
 
 SdlHost::~SdlHost() {
-    CloseAudio();
+    audio_.Close();
     if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_Quit();
@@ -249,46 +242,6 @@ void SdlHost::Present() {
         SDL_FillRect(window, nullptr, 0);
     }
     SDL_UpdateWindowSurface(window_);
-}
-
-bool SdlHost::OpenAudio(const AudioSpec& spec, AudioPull pull) {
-    CloseAudio();
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = spec.rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(spec.channels);
-    want.samples = BufferFrames(spec.bufferFrames);
-    want.callback = AudioCallback;
-    want.userdata = this;
-    // The callback reads pull_ only while the device is open: set before, cleared after.
-    pull_ = std::move(pull);
-    channels_ = spec.channels;
-    SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ == 0) {
-        std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
-        pull_ = nullptr;
-        return false;
-    }
-    SDL_PauseAudioDevice(audio_, 0);
-    return true;
-}
-
-void SdlHost::CloseAudio() {
-    if (audio_ == 0) return;
-    SDL_CloseAudioDevice(audio_);  // returns once the callback has finished
-    audio_ = 0;
-    pull_ = nullptr;
-}
-
-void SdlHost::AudioCallback(void* self, Uint8* stream, int bytes) {
-    auto* host = static_cast<SdlHost*>(self);
-    const int frames = bytes / (host->channels_ * static_cast<int>(sizeof(std::int16_t)));
-    host->pull_(reinterpret_cast<std::int16_t*>(stream), frames);
 }
 
 void SdlHost::ShowMessageBox(std::u16string_view caption, std::u16string_view text) {

@@ -13,6 +13,7 @@
 #include "core/host.h"
 #include "core/screen.h"
 #include "host/headless/headless_host.h"
+#include "host/sdl/sdl_audio.h"
 
 namespace gyrola::device {
 
@@ -30,15 +31,12 @@ class SdlHost final : public Host {
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    bool IsHeadless() const override { return false; }
     bool WaitForInput(std::optional<std::uint64_t> deadline) override;
     void PollInput() override;
     void Wake() override;
     void Present() override;
-    bool OpenAudio(const AudioSpec& spec, AudioPull pull) override;
-    void CloseAudio() override;
+    AudioOutput* Audio() override { return &audio_; }
     void ShowMessageBox(std::u16string_view caption, std::u16string_view text) override;
-    void Beep() override {}  // the desktop has no system sound to give; a beep is silent
     void KeepAwake() override;
     void Raise() override;
     void SetHidden(bool hidden) override;
@@ -53,7 +51,6 @@ class SdlHost final : public Host {
     void Handle(const SDL_Event& event);
     void Pen(UINT message, int windowX, int windowY);
     void AllowScreenSaverWhenIdle();
-    static void AudioCallback(void* self, Uint8* stream, int bytes);
 
     Clock& clock_;
     const Screen& screen_;
@@ -70,9 +67,7 @@ class SdlHost final : public Host {
     std::uint64_t shownGeneration_ = 0;        // screen.generation when last shown
     bool shownPower_ = true;                   // screen.powerOn when last shown
     std::optional<std::uint64_t> awakeSince_;  // last KeepAwake while the saver is held off
-    SDL_AudioDeviceID audio_ = 0;
-    AudioPull pull_;  // read only by the audio callback while open
-    int channels_ = 2;
+    SdlAudio audio_;                           // closed before SDL goes
 };
 
 }  // namespace gyrola::device

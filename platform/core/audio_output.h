@@ -1,0 +1,43 @@
+// Where the sound library's mix goes: the desktop's sound card, or the headless host's render
+// on the virtual clock (to a WAV file or nowhere). The output says who drives time, and the
+// library mixes accordingly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace gyrola::device {
+
+struct AudioSpec {
+    int rate = 44100;         // frames per second
+    int channels = 2;         // interleaved 16-bit signed samples
+    int bufferFrames = 4096;  // the device buffer the library asked for
+};
+
+// Fills `frames` frames of interleaved samples, on the thread the output's PullModel names.
+using AudioPull = std::function<void(std::int16_t* out, int frames)>;
+
+class AudioOutput {
+  public:
+    /// Who calls the pull, and so what the pull may do.
+    enum class PullModel {
+        /// Pulled on the thread that advances the device clock, for exactly the frames each
+        /// advance counts (whole frames by device time). The pull may wait for the library's
+        /// thread to mix them: nothing else runs on the device until it returns.
+        Clock,
+        /// Pulled on the output's own real-time thread whenever it needs more. The pull must
+        /// only copy what is ready; it never mixes, decodes or waits on the library.
+        Callback,
+    };
+
+    virtual ~AudioOutput() = default;
+
+    virtual PullModel pullModel() const = 0;
+    /// Starts pulling from `pull` in `spec`'s format; false when no output device can be
+    /// opened (and `pull` is never called).
+    virtual bool Open(const AudioSpec& spec, AudioPull pull) = 0;
+    /// Stops pulling: once it returns, the pull of the last Open is not called again.
+    virtual void Close() = 0;
+};
+
+}  // namespace gyrola::device

@@ -1,0 +1,76 @@
+#include "host/headless/headless_audio.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace gyrola::device {
+
+namespace {
+
+// Frames of sound due by device time `ms`: whole frames only, so that consecutive advances
+// pull every frame exactly once however the time is cut.
+std::uint64_t FramesAt(std::uint64_t ms, int rate) {
+    return ms * static_cast<std::uint64_t>(rate) / 1000;
+}
+
+constexpr int kChunkFrames = 4096;
+
+}  // namespace
+
+HeadlessAudio::HeadlessAudio(Clock& clock, std::filesystem::path wavFile,
+                             std::function<void(const std::string&)> report)
+    : clock_(clock), report_(std::move(report)), wavFile_(std::move(wavFile)) {
+    if (!wavFile_.empty()) {
+        wav_.emplace(wavFile_, spec_.rate, spec_.channels);
+        if (!wav_->ok()) report_(wav_->error());
+    }
+}
+
+bool HeadlessAudio::Open(const AudioSpec& spec, AudioPull pull) {
+    Close();
+    if (wav_ && (spec.rate != wav_->rate() || spec.channels != wav_->channels())) {
+        if (wav_->dataBytes() == 0 && wav_->ok()) {
+            // Nothing is written yet, so the file can still take this format.
+            wav_.emplace(wavFile_, spec.rate, spec.channels);
+            if (!wav_->ok()) report_(wav_->error());
+        } else if (wav_->ok()) {
+            report_("cannot write " + wavFile_.string() +
+                    ": the sound format changed during the run");
+            wav_.reset();
+        }
+    }
+    spec_ = spec;
+    pull_ = std::move(pull);
+    listener_ = clock_.AddAdvanceListener(
+        [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
+    return true;
+}
+
+void HeadlessAudio::Close() {
+    if (!listener_) return;
+    clock_.RemoveAdvanceListener(listener_);
+    listener_ = 0;
+    pull_ = nullptr;
+}
+
+void HeadlessAudio::Finish() {
+    Close();
+    if (wav_ && wav_->ok() && !wav_->Commit()) report_(wav_->error());
+    wav_.reset();
+}
+
+void HeadlessAudio::Render(std::uint64_t from, std::uint64_t to) {
+    std::uint64_t frames = FramesAt(to, spec_.rate) - FramesAt(from, spec_.rate);
+    std::vector<std::int16_t> buffer(static_cast<size_t>(kChunkFrames) * spec_.channels);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<std::uint64_t>(frames, kChunkFrames));
+        pull_(buffer.data(), n);
+        if (wav_ && wav_->ok() &&
+            !wav_->Append(std::span(buffer).first(static_cast<size_t>(n) * spec_.channels))) {
+            report_(wav_->error());
+        }
+        frames -= static_cast<std::uint64_t>(n);
+    }
+}
+
+}  // namespace gyrola::device

@@ -1,0 +1,31 @@
+// The desktop's sound output: an SDL audio device whose own thread pulls the library's ready
+// buffer, which it only copies.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include "core/audio_output.h"
+
+namespace gyrola::device {
+
+class SdlAudio final : public AudioOutput {
+  public:
+    SdlAudio() = default;
+    ~SdlAudio() override { Close(); }
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    PullModel pullModel() const override { return PullModel::Callback; }
+    /// Starts SDL's audio the first time; says on stderr why there is no sound when it fails.
+    bool Open(const AudioSpec& spec, AudioPull pull) override;
+    void Close() override;
+
+  private:
+    static void Callback(void* self, Uint8* stream, int bytes);
+
+    SDL_AudioDeviceID device_ = 0;
+    AudioPull pull_;  // read only by the callback while open
+    int channels_ = 2;
+};
+
+}  // namespace gyrola::device
