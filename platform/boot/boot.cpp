@@ -1,7 +1,10 @@
 // The boot: builds the families on the chosen host in order and takes them down in reverse
-// order when the device's run is over. The one part of the device that knows every family.
+// order, both when the device's run is over and when one of them fails to start. The one part
+// of the device that knows every family.
+#include <optional>
 #include <stdexcept>
 
+#include "boot/test_hooks.h"
 #include "core/device.h"
 #include "gdi/gdi_state.h"
 #include "kernel/kernel_state.h"
@@ -14,6 +17,14 @@ namespace gyrola::device {
 
 namespace {
 
+std::optional<BootStage> g_failAt;  // the fault a test asked for, once
+
+void Reach(BootStage stage) {
+    if (g_failAt != stage) return;
+    g_failAt.reset();
+    throw std::runtime_error("a boot step failed on purpose");
+}
+
 void Boot(Device& d, const ScopedDevice::HostFactory& makeHost) {
     if (makeHost) {
         d.host = makeHost(d);
@@ -21,12 +32,18 @@ void Boot(Device& d, const ScopedDevice::HostFactory& makeHost) {
         d.host = d.options.headless ? MakeHeadlessHost(d) : MakeDesktopHost(d);
     }
     if (!d.host) throw std::runtime_error("no display could be opened");
+    Reach(BootStage::Kernel);
     d.kernel = std::make_unique<KernelState>(d);
+    Reach(BootStage::Gdi);
     d.gdi = std::make_unique<GdiState>(d);
+    Reach(BootStage::User);
     d.user = std::make_unique<UserState>(d);
+    Reach(BootStage::ListBoxClass);
     RegisterListBoxClass();
+    Reach(BootStage::Sound);
     d.sound = std::make_unique<SoundState>(d);
     // Other players are answered only once every family is up.
+    Reach(BootStage::InstanceServer);
     d.kernel->StartInstanceServer(InstanceWindows(d));
 }
 
@@ -46,6 +63,10 @@ void ShutDown(Device& d) {
 
 }  // namespace
 
+void FailNextBootAt(BootStage stage) {
+    g_failAt = stage;
+}
+
 Device::Device(Options opts)
     : options(std::move(opts)),
       screen(options.width, options.height),
@@ -60,8 +81,9 @@ ScopedDevice::ScopedDevice(Options options, HostFactory makeHost)
     try {
         Boot(*device_, makeHost);
     } catch (...) {
-        // A host that refuses to start (a bad script) leaves no half-booted device behind.
-        if (!device_->kernel) SetCurrent(nullptr);
+        // Nothing half booted stays behind, so that a later boot starts afresh.
+        ShutDown(*device_);
+        SetCurrent(nullptr);
         throw;
     }
 }

@@ -61,7 +61,8 @@ bool HasCurrent();
 void SetCurrent(Device* device);
 
 /// Boots a device, makes it current for its lifetime, and shuts it down in reverse order.
-/// `makeHost` picks the host; by default headless or desktop as the options say.
+/// `makeHost` picks the host; by default headless or desktop as the options say. A family
+/// that fails to start takes down those already up, and the boot rethrows.
 class ScopedDevice {
   public:
     using HostFactory = std::function<std::unique_ptr<Host>(Device&)>;
