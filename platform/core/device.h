@@ -1,6 +1,7 @@
 // The device: one record holding the screen, the clock, the host and the state of every API
 // family, so that a test can boot a fresh one. The API's free functions reach it through
-// Current(), the device's one global.
+// Current(), the device's one global. The record is built and taken apart by the boot
+// (platform/boot), the one part of the device that knows every family.
 #pragma once
 
 #include <filesystem>
@@ -56,9 +57,12 @@ class Device {
 /// The booted device. Calling the API with no device booted is a programming error.
 Device& Current();
 bool HasCurrent();
+/// The boot's own: makes `device` the booted one (null: none).
+void SetCurrent(Device* device);
 
 /// Boots a device, makes it current for its lifetime, and shuts it down in reverse order.
-/// `makeHost` picks the host; by default headless or desktop as the options say.
+/// `makeHost` picks the host; by default headless or desktop as the options say. A family
+/// that fails to start takes down those already up, and the boot rethrows.
 class ScopedDevice {
   public:
     using HostFactory = std::function<std::unique_ptr<Host>(Device&)>;

@@ -8,11 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "core/device.h"
-#include "core/input.h"
 #include "kernel/instance_socket.h"
-#include "kernel/kernel_state.h"
-#include "user/user_state.h"
 #include "win/user.h"
 
 namespace gyrola::device::instance {
@@ -30,7 +26,8 @@ std::uint64_t RandomTokenBase() {
 
 }  // namespace
 
-std::unique_ptr<InstanceServer> InstanceServer::Start(Device& device, std::filesystem::path dir) {
+std::unique_ptr<InstanceServer> InstanceServer::Start(WindowHooks hooks,
+                                                      std::filesystem::path dir) {
     std::string why;
     auto listener = ClaimServerSocket(dir, &why);
     if (!listener) {
@@ -46,13 +43,13 @@ std::unique_ptr<InstanceServer> InstanceServer::Start(Device& device, std::files
         ReleaseServerSocket(dir);
         return nullptr;
     }
-    return std::make_unique<InstanceServer>(device, std::move(dir), std::move(*listener),
+    return std::make_unique<InstanceServer>(std::move(hooks), std::move(dir), std::move(*listener),
                                             UniqueFd(ends[0]), UniqueFd(ends[1]));
 }
 
-InstanceServer::InstanceServer(Device& device, std::filesystem::path dir, UniqueFd listener,
+InstanceServer::InstanceServer(WindowHooks hooks, std::filesystem::path dir, UniqueFd listener,
                                UniqueFd wake, UniqueFd wakeWriter)
-    : device_(device),
+    : hooks_(std::move(hooks)),
       dir_(std::move(dir)),
       listener_(std::move(listener)),
       wake_(std::move(wake)),
@@ -105,13 +102,10 @@ void InstanceServer::Serve(int connection) {
 }
 
 Response InstanceServer::Answer(const Request& request) {
-    // Answered from the published window list, never by waiting for the GUI thread, which
-    // may be busy for as long as the user holds the pen; what is to be done on it is queued.
-    const WindowDirectory& directory = device_.user->directory;
     if (request.op == Op::Find) {
-        const auto found = directory.Find(request.className, request.title);
+        const HWND found = hooks_.find(request.className, request.title);
         if (!found) return {Status::Failed, 0};
-        return {Status::Ok, TokenFor(found->hwnd)};
+        return {Status::Ok, TokenFor(found)};
     }
     if (request.op == Op::Show && (request.cmdShow < 0 || request.cmdShow > kLastShowCommand)) {
         RefuseOnce("a show request with command " + std::to_string(request.cmdShow));
@@ -122,30 +116,9 @@ Response InstanceServer::Answer(const Request& request) {
         return {Status::Refused, 0};
     }
     const HWND hwnd = WindowOf(request.token);
-    const auto window = hwnd ? directory.Get(hwnd) : std::nullopt;
-    if (!window) return {Status::Failed, 0};
-    Device& device = device_;
-    switch (request.op) {
-        case Op::Show:
-            input::PostTask([&device, hwnd, cmd = request.cmdShow] {
-                if (!IsWindow(hwnd)) return;
-                ShowWindow(hwnd, cmd);
-                if (cmd != SW_HIDE) device.host->Raise();
-            });
-            return {Status::Ok, window->visible ? 1u : 0u};
-        case Op::Foreground:
-            input::PostTask([hwnd] {
-                if (IsWindow(hwnd)) SetForegroundWindow(hwnd);
-            });
-            return {Status::Ok, 0};
-        default:
-            input::PostTask([hwnd, r = request] {
-                if (!IsWindow(hwnd)) return;
-                PostMessageW(hwnd, r.message, static_cast<WPARAM>(r.wParam),
-                             static_cast<LPARAM>(r.lParam));
-            });
-            return {Status::Ok, 0};
-    }
+    const auto value = hwnd ? hooks_.act(hwnd, request) : std::nullopt;
+    if (!value) return {Status::Failed, 0};
+    return {Status::Ok, *value};
 }
 
 HWND InstanceServer::WindowOf(std::uint64_t token) const {

@@ -4,27 +4,37 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "kernel/instance_protocol.h"
 #include "kernel/kernel_objects.h"
 #include "win/types.h"
 
-namespace gyrola::device {
-class Device;
-}
-
 namespace gyrola::device::instance {
+
+/// What the server asks of the window system, on the server's thread. Both answer from the
+/// windows the window system publishes, never by waiting for the GUI thread, which may be busy
+/// for as long as the user holds the pen; what is to be done on it is queued.
+struct WindowHooks {
+    /// The top-level window of this class and title (empty matches any), or null.
+    std::function<HWND(std::u16string_view className, std::u16string_view title)> find;
+    /// Queues the show, foreground or post of `request` for `hwnd`; the answer's value (for a
+    /// show, whether the window was visible), or nothing when the window is gone.
+    std::function<std::optional<std::uint64_t>(HWND hwnd, const Request& request)> act;
+};
 
 class InstanceServer {
   public:
     /// Serves on the socket of `dir` when no other player does; null otherwise (a line on
     /// stderr when something is wrong rather than simply taken).
-    static std::unique_ptr<InstanceServer> Start(Device& device, std::filesystem::path dir);
+    static std::unique_ptr<InstanceServer> Start(WindowHooks hooks, std::filesystem::path dir);
     /// Serves on a claimed socket; Start is the way to get one.
-    InstanceServer(Device& device, std::filesystem::path dir, UniqueFd listener, UniqueFd wake,
+    InstanceServer(WindowHooks hooks, std::filesystem::path dir, UniqueFd listener, UniqueFd wake,
                    UniqueFd wakeWriter);
     ~InstanceServer();
     InstanceServer(const InstanceServer&) = delete;
@@ -39,7 +49,7 @@ class InstanceServer {
     std::uint64_t TokenFor(HWND hwnd);
     void RefuseOnce(const std::string& why);
 
-    Device& device_;
+    WindowHooks hooks_;
     std::filesystem::path dir_;
     UniqueFd listener_;
     UniqueFd wake_;        // read end: readable when the server is to stop

@@ -29,9 +29,9 @@ KernelState::KernelState(Device& d, const HostEnvironment& env)
     instance.dir = ChooseRuntimeFolder(d.options.runtimeDir, env);
 }
 
-void KernelState::StartInstanceServer() {
+void KernelState::StartInstanceServer(instance::WindowHooks windows) {
     if (instance.enabled && !instance.server) {
-        instance.server = instance::InstanceServer::Start(device, instance.dir);
+        instance.server = instance::InstanceServer::Start(std::move(windows), instance.dir);
     }
 }
 

@@ -24,9 +24,10 @@ struct KernelState {
     KernelState(const KernelState&) = delete;
     KernelState& operator=(const KernelState&) = delete;
 
-    /// Starts answering other players of this user, when the options ask for one instance
-    /// and no other player answers yet. Called once every family of the device is up.
-    void StartInstanceServer();
+    /// Starts answering other players of this user from the window system's `windows`, when
+    /// the options ask for one instance and no other player answers yet. Called once every
+    /// family of the device is up.
+    void StartInstanceServer(instance::WindowHooks windows);
     /// Stops answering; called before any family goes down.
     void StopInstanceServer();
 
