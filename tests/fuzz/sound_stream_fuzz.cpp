@@ -43,10 +43,12 @@ void PlayToEnd(FSOUND_STREAM* stream) {
     const int before = ends;
     if (FSOUND_Stream_Play(FSOUND_FREE, stream) < 0) Fail("an open stream does not play");
     const std::uint64_t limit = clock.Now() + kMostMs;
+    // The end first due may be the one the file's header claims; the true end of its data
+    // becomes due once the decoder reaches it.
     while (ends == before) {
         const auto due = clock.NextDeadline();
         if (!due) Fail("a playing stream has no end due");
-        if (*due > limit) Fail("a stream plays on for more than an hour");
+        if (clock.Now() >= limit) Fail("a stream plays on for more than an hour");
         clock.AdvanceTo(std::min(*due, clock.Now() + kStepMs));
     }
 }
