@@ -1,4 +1,7 @@
 // Lines and single pixels.
+#include <optional>
+#include <utility>
+
 #include "gdi/dc_target.h"
 #include "gdi/gdi_state.h"
 
@@ -21,23 +24,33 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     return TRUE;
 }
 
-COLORREF GetPixel(HDC hdc, int x, int y) {
+namespace {
+
+// The target of `hdc` and its pixel at (x, y), when the context exists and the pixel is
+// visible; coordinates are clamped as the drawing calls clamp them.
+std::optional<std::pair<Target, POINT>> VisiblePixel(HDC hdc, int x, int y) {
     DcObject* dc = FindDc(hdc);
-    if (!dc) return kInvalidColor;
+    if (!dc) return std::nullopt;
     x = ClampCoordinate(x);
     y = ClampCoordinate(y);
-    const Target target = TargetOf(*dc);
-    if (!IsVisible(target, x, y)) return kInvalidColor;
-    return SwapRedBlue(target.Row(y + target.origin.y)[x + target.origin.x]);
+    Target target = TargetOf(*dc);
+    if (!IsVisible(target, x, y)) return std::nullopt;
+    return std::pair{target, POINT{x, y}};
+}
+
+}  // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    const auto pixel = VisiblePixel(hdc, x, y);
+    if (!pixel) return kInvalidColor;
+    const auto& [target, at] = *pixel;
+    return SwapRedBlue(target.Row(at.y + target.origin.y)[at.x + target.origin.x]);
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    DcObject* dc = FindDc(hdc);
-    if (!dc) return kInvalidColor;
-    x = ClampCoordinate(x);
-    y = ClampCoordinate(y);
-    const Target target = TargetOf(*dc);
-    if (!IsVisible(target, x, y)) return kInvalidColor;
-    FillPixels(target, {x, y, x + 1, y + 1}, SwapRedBlue(color & 0xFFFFFF));
+    const auto pixel = VisiblePixel(hdc, x, y);
+    if (!pixel) return kInvalidColor;
+    const auto& [target, at] = *pixel;
+    FillPixels(target, {at.x, at.y, at.x + 1, at.y + 1}, SwapRedBlue(color & 0xFFFFFF));
     return color & 0xFFFFFF;
 }

@@ -35,19 +35,15 @@ TEST(FaceTest, ArtHasTheSizesOfTheLayout) {
         std::u16string name;
         int width, height;
     };
-    const Art art[] = {
-        {u"IDB_BKGRD", FACE_WIDTH, FACE_HEIGHT},
-        {u"IDB_BACK", 95, 55},
-        {u"IDB_FORWARD", 95, 55},
-        {u"IDB_MENU", 95, 55},
-        {u"IDB_PLAYPAUSE", 95, 55},
-        {u"IDB_BACKDN", 95, 55},
-        {u"IDB_FORWARDDN", 95, 55},
-        {u"IDB_MENUDN", 95, 55},
-        {u"IDB_PLAYPAUSEDN", 95, 55},
-        {u"IDB_THUMB", THUMB_SIZE, THUMB_SIZE},
-        {u"IDB_BORDER", 190, 117},
-    };
+    constexpr int kButtonWidth = 95;  // every corner button's picture, at rest and pressed
+    constexpr int kButtonHeight = 55;
+    std::vector<Art> art = {{BACKGROUND_PIECE.name, FACE_WIDTH, FACE_HEIGHT},
+                            {BORDER_PIECE.name, 190, 117},
+                            {THUMB_PICTURE, THUMB_SIZE, THUMB_SIZE}};
+    for (const FaceButton& button : {MENU_BUTTON, BACK_BUTTON, PLAY_PAUSE_BUTTON, FORWARD_BUTTON}) {
+        for (LPCWSTR picture : {button.picture, button.pressed})
+            art.push_back({picture, kButtonWidth, kButtonHeight});
+    }
     for (const Art& piece : art) {
         for (std::u16string suffix : {u"", u"P"}) {
             std::optional<device::Image> image = FindBitmap(PlayerResources(), piece.name + suffix);
