@@ -49,10 +49,17 @@ void Halve(const float* x, std::size_t m, const float* taps, float* out) {
     HalveBody(x, m, taps, out);
 }
 
-[[gnu::target("avx2"), gnu::optimize("no-predictive-commoning")]] void HalveAvx2(const float* x,
-                                                                                 std::size_t m,
-                                                                                 const float* taps,
-                                                                                 float* out) {
+// GCC's predictive commoning spills the filter taps in the AVX2 copy; clang has no such pass
+// to turn off.
+#if defined(__clang__)
+#define GYROLA_HALVE_AVX2_ATTRIBUTES [[gnu::target("avx2")]]
+#else
+#define GYROLA_HALVE_AVX2_ATTRIBUTES \
+    [[gnu::target("avx2"), gnu::optimize("no-predictive-commoning")]]
+#endif
+
+GYROLA_HALVE_AVX2_ATTRIBUTES void HalveAvx2(const float* x, std::size_t m, const float* taps,
+                                            float* out) {
     HalveBody(x, m, taps, out);
 }
 
