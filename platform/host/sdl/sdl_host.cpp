@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utf8.h"
 #include "host/quote.h"
 #include "host/sdl/sdl_input.h"
-#include "host/utf8.h"
 #include "win/user.h"
 
 namespace gyrola::device {

@@ -1,10 +1,10 @@
-// What a host does by default where that takes more than nothing: a message box without a
+// The host's defaults where they take more than nothing: a message box without a
 // dialog to show it in is one line on stderr.
 #include <algorithm>
 #include <cstdio>
 
 #include "core/host.h"
-#include "host/utf8.h"
+#include "core/utf8.h"
 
 namespace gyrola::device {
 

@@ -1,4 +1,4 @@
-#include "host/utf8.h"
+#include "core/utf8.h"
 
 namespace gyrola::device {
 
