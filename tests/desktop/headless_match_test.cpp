@@ -17,10 +17,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // One input, as a script line for the headless player and as the same act in the window. A
-// step without an act is a point where both pictures are compared.
+// step without an act is a point where both pictures are compared. A step that settles is a
+// key or a notch: a list step by either settles for a moment in which the player drops the
+// pen input that arrives, as the device does, and so does a stroke's list step. Its window is
+// compared once it shows the step, and then left to settle, so that the next stroke or tap is
+// not dropped in a busy run.
 struct Step {
     std::string script;
     std::function<bool(XSession&, const std::string& window)> act;
+    bool settles = false;
 };
 
 Step Tap(int x, int y) {
@@ -42,18 +47,19 @@ Step Stroke(bool down) {
     return {"down " + start + "\nmove " + end + "up " + end,
             [=](XSession& x11, const std::string& w) {
                 return x11.Drag(w, {{from.x, from.y}, {to.x, to.y}});
-            }};
+            },
+            true};
 }
 
 Step Key(const std::string& xName, const std::string& scriptName) {
     return {"key " + scriptName + "\n",
-            [=](XSession& x11, const std::string& w) { return x11.Key(w, xName); }};
+            [=](XSession& x11, const std::string& w) { return x11.Key(w, xName); }, true};
 }
 
 // One notch of the mouse wheel over the LCD: a wheel step, as the Up and Down keys are.
 Step Notch(bool down) {
     return {down ? "key DOWN\n" : "key UP\n",
-            [=](XSession& x11, const std::string& w) { return x11.Wheel(w, 120, 80, down); }};
+            [=](XSession& x11, const std::string& w) { return x11.Wheel(w, 120, 80, down); }, true};
 }
 
 const Step COMPARE = {"", nullptr};
@@ -73,9 +79,8 @@ class HeadlessMatchTest : public DesktopTest {
         std::string script = "wait 300\n";
         std::vector<fs::path> shots;
         for (const Step& step : steps) {
-            if (step.act) {
-                script += step.script;
-            } else {
+            script += step.script;
+            if (!step.act || step.settles) {
                 shots.push_back(dir.path() / ("headless" + std::to_string(shots.size()) + ".png"));
                 script += "screenshot " + shots.back().string() + "\n";
             }
@@ -103,24 +108,29 @@ class HeadlessMatchTest : public DesktopTest {
         for (size_t i = 0; i < steps.size(); ++i) {
             if (steps[i].act) {
                 ASSERT_TRUE(steps[i].act(*x, window)) << "step " << i << ": " << steps[i].script;
-                continue;
+                if (!steps[i].settles) continue;
             }
             const auto expected = ReadPng(shots[compared]);
             ASSERT_TRUE(expected) << shots[compared];
-            ExpectShows(window, *expected, compared++);
+            ExpectShows(window, *expected, i);
+            ++compared;
+            if (steps[i].settles) std::this_thread::sleep_for(SETTLE);
         }
         EXPECT_FALSE(player->Wait(0ms)) << player->err();
     }
 
   private:
-    void ExpectShows(const std::string& window, const device::Image& expected, size_t point) {
+    // Three times the longest a list step settles for.
+    static constexpr auto SETTLE = 300ms;
+
+    void ExpectShows(const std::string& window, const device::Image& expected, size_t step) {
         std::optional<Capture> shot;
         for (int i = 0; i < 50; ++i) {
             shot = x->Grab(window);
             if (shot && shot->pixels == expected.pixels) return;
             std::this_thread::sleep_for(100ms);
         }
-        ASSERT_TRUE(shot) << "no capture at compare point " << point;
+        ASSERT_TRUE(shot) << "no capture after step " << step;
         ASSERT_EQ(shot->width, expected.width);
         ASSERT_EQ(shot->height, expected.height);
         int differing = 0;
@@ -131,7 +141,7 @@ class HeadlessMatchTest : public DesktopTest {
                 if (differing++ == 0) firstX = x0, firstY = y;
             }
         }
-        ADD_FAILURE() << "compare point " << point << ": " << differing
+        ADD_FAILURE() << "after step " << step << ": " << differing
                       << " pixels differ from the headless screenshot, the first at (" << firstX
                       << ", " << firstY << ")";
     }
