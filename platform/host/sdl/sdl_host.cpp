@@ -11,6 +11,7 @@
 #include "core/utf8.h"
 #include "host/quote.h"
 #include "host/sdl/sdl_input.h"
+#include "host/sdl/sdl_library.h"
 #include "win/user.h"
 
 namespace gyrola::device {
@@ -58,6 +59,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(Clock& clock, const Screen& screen, int s
 }
 
 std::string SdlHost::Start(int scale) {
+    if (std::string why; !LoadSdl(&why)) return why;
     // The player decides when the screen saver may start (KeepAwake), not SDL. The window is
     // drawn in software: the screen is small, and no graphics driver is needed.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

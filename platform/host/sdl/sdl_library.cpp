@@ -1,0 +1,110 @@
+#include "host/sdl/sdl_library.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <mutex>
+
+// Each SDL call the host (and its tests) make: its result, name, parameters and the arguments to
+// pass on. A call missing here fails to link, for the program links no SDL library.
+#define GYROLA_SDL_CALLS(X)                                                                     \
+    X(void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev))                               \
+    X(SDL_Surface*, SDL_CreateRGBSurfaceWithFormat,                                             \
+      (Uint32 flags, int w, int h, int depth, Uint32 format), (flags, w, h, depth, format))     \
+    X(SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,                                         \
+      (void* pixels, int w, int h, int depth, int pitch, Uint32 format),                        \
+      (pixels, w, h, depth, pitch, format))                                                     \
+    X(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 f), \
+      (title, x, y, w, h, f))                                                                   \
+    X(void, SDL_DestroyWindow, (SDL_Window * window), (window))                                 \
+    X(void, SDL_DisableScreenSaver, (void), ())                                                 \
+    X(void, SDL_EnableScreenSaver, (void), ())                                                  \
+    X(int, SDL_FillRect, (SDL_Surface * dst, const SDL_Rect* rect, Uint32 color),               \
+      (dst, rect, color))                                                                       \
+    X(void, SDL_FreeSurface, (SDL_Surface * surface), (surface))                                \
+    X(const char*, SDL_GetCurrentVideoDriver, (void), ())                                       \
+    X(int, SDL_GetDisplayUsableBounds, (int display, SDL_Rect* rect), (display, rect))          \
+    X(const char*, SDL_GetError, (void), ())                                                    \
+    X(const char*, SDL_GetHint, (const char* name), (name))                                     \
+    X(SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window))                      \
+    X(int, SDL_Init, (Uint32 flags), (flags))                                                   \
+    X(int, SDL_InitSubSystem, (Uint32 flags), (flags))                                          \
+    X(SDL_bool, SDL_IsScreenSaverEnabled, (void), ())                                           \
+    X(void, SDL_MinimizeWindow, (SDL_Window * window), (window))                                \
+    X(SDL_AudioDeviceID, SDL_OpenAudioDevice,                                                   \
+      (const char* device, int capture, const SDL_AudioSpec* want, SDL_AudioSpec* have,         \
+       int changes),                                                                            \
+      (device, capture, want, have, changes))                                                   \
+    X(void, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause), (dev, pause))             \
+    X(int, SDL_PollEvent, (SDL_Event * event), (event))                                         \
+    X(int, SDL_PushEvent, (SDL_Event * event), (event))                                         \
+    X(void, SDL_Quit, (void), ())                                                               \
+    X(void, SDL_RaiseWindow, (SDL_Window * window), (window))                                   \
+    X(Uint32, SDL_RegisterEvents, (int count), (count))                                         \
+    X(void, SDL_RestoreWindow, (SDL_Window * window), (window))                                 \
+    X(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))              \
+    X(void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface * icon), (window, icon))       \
+    X(int, SDL_ShowSimpleMessageBox,                                                            \
+      (Uint32 flags, const char* title, const char* message, SDL_Window* window),               \
+      (flags, title, message, window))                                                          \
+    X(void, SDL_ShowWindow, (SDL_Window * window), (window))                                    \
+    X(int, SDL_UpdateWindowSurface, (SDL_Window * window), (window))                            \
+    X(int, SDL_UpperBlitScaled,                                                                 \
+      (SDL_Surface * src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* to),                \
+      (src, from, dst, to))                                                                     \
+    X(int, SDL_WaitEventTimeout, (SDL_Event * event, int timeout), (event, timeout))            \
+    X(Uint32, SDL_WasInit, (Uint32 flags), (flags))
+
+namespace {
+
+// The library's own entry points, found once by LoadSdl.
+struct SdlCalls {
+#define GYROLA_SDL_POINTER(result, name, params, args) decltype(&::name) name = nullptr;
+    GYROLA_SDL_CALLS(GYROLA_SDL_POINTER)
+#undef GYROLA_SDL_POINTER
+};
+
+SdlCalls g_sdl;
+
+}  // namespace
+
+// The host's SDL calls, passed on to the library.
+extern "C" {
+#define GYROLA_SDL_FORWARD(result, name, params, args) \
+    result name params {                               \
+        return g_sdl.name args;                        \
+    }
+GYROLA_SDL_CALLS(GYROLA_SDL_FORWARD)
+#undef GYROLA_SDL_FORWARD
+}
+
+namespace gyrola::device {
+
+bool LoadSdl(std::string* why) {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        // Debian's runtime package names the library by its ABI version.
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            failure = std::string("cannot load SDL: ") + dlerror();
+            return;
+        }
+        SdlCalls found;
+        bool complete = true;
+#define GYROLA_SDL_FIND(result, name, params, args)                             \
+    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
+    if (!found.name && complete) {                                              \
+        complete = false;                                                       \
+        failure = std::string("cannot load SDL: its library lacks ") + #name;   \
+    }
+        GYROLA_SDL_CALLS(GYROLA_SDL_FIND)
+#undef GYROLA_SDL_FIND
+        if (complete) g_sdl = found;
+    });
+    if (failure.empty()) return true;
+    if (why) *why = failure;
+    return false;
+}
+
+}  // namespace gyrola::device
