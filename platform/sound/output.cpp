@@ -5,7 +5,9 @@
 
 namespace gyrola::device::sound {
 
-Output::Output(int capacity) : ring_(static_cast<std::size_t>(capacity) * 2), capacity_(capacity) {}
+Output::Output(int capacity)
+    : ring_(std::make_unique_for_overwrite<std::int16_t[]>(static_cast<std::size_t>(capacity) * 2)),
+      capacity_(capacity) {}
 
 void Output::Pull(std::int16_t* out, int frames) {
     std::lock_guard lock(mutex_);

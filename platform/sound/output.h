@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
-#include <vector>
 
 namespace gyrola::device::sound {
 
@@ -33,7 +33,9 @@ class Output {
 
   private:
     mutable std::mutex mutex_;
-    std::vector<std::int16_t> ring_;
+    // Not zeroed: a page of it is first touched when written, so an output that never takes
+    // from the ring (a clock-driven one) never maps it.
+    std::unique_ptr<std::int16_t[]> ring_;
     int capacity_;
     std::int64_t read_ = 0;   // frames taken by the output
     std::int64_t write_ = 0;  // frames written

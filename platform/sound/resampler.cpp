@@ -17,6 +17,9 @@ constexpr double kZeroCrossings = 16;  // of the sinc on each side, at the lower
 constexpr double kRolloff = 0.92;      // cut-off as a fraction of the lower Nyquist rate
 constexpr double kKaiserBeta = 8.0;    // about 80 dB of stop-band attenuation
 constexpr double kHalfBandBeta = 6.0;  // about 63 dB of stop-band attenuation
+// Input frames the filter is done with before they are moved out: few enough that the buffer
+// stays small (and its pages few), many enough that moves are rare.
+constexpr std::int64_t kCompactFrames = 4096;
 
 // Zeroth-order modified Bessel function of the first kind, by its power series.
 double BesselI0(double x) {
@@ -168,7 +171,7 @@ void Resampler::Finish() {
 void Resampler::Compact() {
     // Drop what the filter will never look at again, once it is worth the move.
     const std::int64_t keepFrom = pos_ - lookBack_;
-    if (keepFrom < 16384 || keepFrom * 2 < frames_) return;
+    if (keepFrom < kCompactFrames || keepFrom * 2 < frames_) return;
     std::copy(Frame(keepFrom), Frame(frames_), Frame(0));
     frames_ -= keepFrom;
     pos_ -= keepFrom;
