@@ -92,10 +92,10 @@ LRESULT DeleteString(HWND hwnd, ListBox& box, int index) {
 }
 
 LRESULT ResetContent(HWND hwnd, ListBox& box) {
+    // The buffers keep their room: a reset is mostly followed by a refill of about as many
+    // entries, which then neither allocates nor touches fresh pages.
     box.items.clear();
-    box.items.shrink_to_fit();
     box.texts.clear();
-    box.texts.shrink_to_fit();
     box.unusedUnits = 0;
     box.selected = -1;
     box.top = 0;
