@@ -118,6 +118,12 @@ const Glyph& RealizedFont::GlyphOf(char32_t codePoint) {
     return it->second;
 }
 
+int RealizedFont::RecordAdvance(char32_t codePoint) {
+    const int advance = GlyphOf(codePoint).advance;
+    if (codePoint < kAdvanceTableSize) advances_[codePoint] = advance;
+    return advance;
+}
+
 Glyph RealizedFont::Render(char32_t codePoint) {
     Glyph glyph;
     if (codePoint < 0x20 || codePoint == 0x7F) return glyph;  // control characters: nothing

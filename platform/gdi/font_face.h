@@ -46,7 +46,7 @@ class RealizedFont {
     static std::unique_ptr<RealizedFont> Open(FT_Library library, const std::string& path,
                                               int height, int weight);
     /// Takes ownership of `face`.
-    explicit RealizedFont(FT_Face face) : face_(face) {}
+    explicit RealizedFont(FT_Face face) : face_(face) { advances_.fill(-1); }
     ~RealizedFont();
     RealizedFont(const RealizedFont&) = delete;
     RealizedFont& operator=(const RealizedFont&) = delete;
@@ -54,18 +54,27 @@ class RealizedFont {
     const FontMetrics& metrics() const { return metrics_; }
     /// The glyph of a code point; control characters are empty and have no advance.
     const Glyph& GlyphOf(char32_t codePoint);
-    /// The advance alone, from a table for the first 256 code points.
+    /// The advance alone: for the common code points of the BMP from a flat table that each
+    /// glyph fills on first use, since measuring runs through here for every character.
     int AdvanceOf(char32_t codePoint) {
-        if (codePoint < latin_.size() && latin_[codePoint]) return latin_[codePoint]->advance;
-        return GlyphOf(codePoint).advance;
+        if (codePoint < kAdvanceTableSize && advances_[codePoint] >= 0) {
+            return advances_[codePoint];
+        }
+        return RecordAdvance(codePoint);
     }
 
   private:
+    // Code points below this have their advance in `advances_`: Latin, Greek, Cyrillic and the
+    // other alphabets, and the general punctuation.
+    static constexpr char32_t kAdvanceTableSize = 0x3000;
+
     Glyph Render(char32_t codePoint);
+    int RecordAdvance(char32_t codePoint);
 
     FT_Face face_;
     FontMetrics metrics_;
     std::array<std::optional<Glyph>, 256> latin_;
+    std::array<int, kAdvanceTableSize> advances_;  // -1: not known yet
     std::unordered_map<char32_t, Glyph> others_;
 };
 

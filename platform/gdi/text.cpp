@@ -61,22 +61,9 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPIN
     if (!dc || !view || !size) return FALSE;
     RealizedFont* font = FontOf(*dc);
     if (!font) return FALSE;
-    std::int64_t total = 0;  // wide enough for any count of any advance
-    int fitting = 0;
-    int counted = 0;  // units accounted for in `fitting` and `partialWidths`
-    const auto account = [&](std::size_t end) {
-        for (; counted < static_cast<int>(end); ++counted) {
-            if (partialWidths) partialWidths[counted] = ClampCoordinate(total);
-            if (total <= maxExtent) fitting = counted + 1;
-        }
-    };
-    ForEachCharacter(*view, [&](std::size_t i, char32_t codePoint) {
-        account(i);
-        total += font->AdvanceOf(codePoint);
-    });
-    account(view->size());
-    if (fit) *fit = fitting;
-    *size = SIZE{ClampCoordinate(total), font->metrics().height};
+    const TextExtent extent = MeasureText(*font, *view, maxExtent, partialWidths);
+    if (fit) *fit = extent.fit;
+    *size = SIZE{ClampCoordinate(extent.width), font->metrics().height};
     return TRUE;
 }
 

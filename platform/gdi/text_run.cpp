@@ -18,6 +18,20 @@ RealizedFont* FontOf(DcObject& dc) {
     return font->realized;
 }
 
+TextExtent MeasureText(RealizedFont& font, std::u16string_view text, int maxExtent,
+                       int* partialWidths) {
+    TextExtent extent;
+    ForEachCharacter(text, [&](std::size_t i, char32_t codePoint) {
+        extent.width += font.AdvanceOf(codePoint);
+        const std::size_t end = i + (codePoint > 0xFFFF ? 2 : 1);
+        if (partialWidths) {
+            for (std::size_t k = i; k < end; ++k) partialWidths[k] = ClampCoordinate(extent.width);
+        }
+        if (extent.width <= maxExtent) extent.fit = static_cast<int>(end);
+    });
+    return extent;
+}
+
 std::vector<int> UnitAdvances(RealizedFont& font, std::u16string_view text, int tabWidth) {
     std::vector<int> advances(text.size(), 0);
     int pen = 0;

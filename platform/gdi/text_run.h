@@ -3,6 +3,7 @@
 // box is drawn inside it.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ void ForEachCharacter(std::u16string_view text, Visit visit) {
         visit(i, codePoint);
     }
 }
+
+/// The whole extent of a text, and how many of its units fit a width.
+struct TextExtent {
+    std::int64_t width = 0;  // wide enough for any count of any advance
+    int fit = 0;             // one past the last unit whose extent is at most the width asked
+};
+
+/// Measures `text` against `maxExtent`. With `partialWidths` (one entry per unit), each entry
+/// is the extent through that unit's character, so the two units of a pair share theirs.
+TextExtent MeasureText(RealizedFont& font, std::u16string_view text, int maxExtent,
+                       int* partialWidths);
 
 /// The advance of every UTF-16 unit: a character's advance at its first unit, 0 at the second
 /// unit of a pair. With `tabWidth` > 0, a tab moves to the next multiple of it from the start.

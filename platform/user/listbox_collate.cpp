@@ -1,6 +1,7 @@
 #include "user/listbox_collate.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kernel/case_fold.h"
 
@@ -34,11 +35,27 @@ int CompareNumbers(std::u16string_view a, size_t& i, std::u16string_view b, size
     return result;
 }
 
+// Where the folded comparison of `a` and `b` can start: a common start of the two texts, unit
+// for unit the same, folds the same and holds the same numbers, so it can be passed over,
+// except for a run of digits that reaches its end and may go on differently in each text.
+size_t SharedStart(std::u16string_view a, std::u16string_view b) {
+    const size_t length = std::min(a.size(), b.size());
+    size_t start = 0;
+    // Four units at a time while they are the same, then one at a time.
+    while (start + 4 <= length && std::memcmp(&a[start], &b[start], 4 * sizeof(char16_t)) == 0) {
+        start += 4;
+    }
+    while (start < length && a[start] == b[start]) ++start;
+    while (start > 0 && IsDigit(a[start - 1])) --start;
+    return start;
+}
+
 // The order that people see: case folded, numbers by value. Texts it calls equal differ at
 // most in case or in the leading zeros of a number.
 int CompareFolded(std::u16string_view a, std::u16string_view b) {
-    size_t i = 0;
-    size_t j = 0;
+    // Sorted inserts compare a name with its neighbours, which mostly share a long start.
+    size_t i = SharedStart(a, b);
+    size_t j = i;
     while (i < a.size() && j < b.size()) {
         if (IsDigit(a[i]) && IsDigit(b[j])) {
             if (const int r = CompareNumbers(a, i, b, j); r != 0) return r;

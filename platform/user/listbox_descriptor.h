@@ -2,8 +2,8 @@
 // its window procedure delegates to.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/gdi.h"
@@ -24,27 +24,34 @@ inline constexpr int kTextMargin = 2;
 inline constexpr int kDefaultItemHeight = 16;
 
 struct ListItem {
-    std::u16string text;  // the whole text, as given
-    ULONG_PTR data = 0;   // the value of LB_SETITEMDATA
+    size_t start = 0;    // where the text begins in the list's `texts`
+    size_t length = 0;   // the whole text, as given, in units
+    ULONG_PTR data = 0;  // the value of LB_SETITEMDATA
 };
 
 struct ListBox {
-    DWORD style = 0;                               // LBS_ bits given at creation
-    std::vector<std::unique_ptr<ListItem>> items;  // the entries in display order; moving
-                                                   // one shifts pointers, never texts
-    int selected = -1;                             // selected entry, -1 for none
-    int top = 0;                                   // first entry in view
-    int itemHeight = kDefaultItemHeight;           // row height in pixels
-    HFONT font = nullptr;                          // WM_SETFONT's font; null draws in the DC's own
-    bool redraw = true;                            // WM_SETREDRAW; false: no invalidation, no paint
-    std::vector<int> tabStops;                     // explicit tab columns in pixels, ascending
+    DWORD style = 0;                      // LBS_ bits given at creation
+    std::vector<ListItem> items;          // the entries in display order; moving one shifts
+                                          // these small records, never texts
+    std::u16string texts;                 // the entries' texts end to end, in no set order
+    size_t unusedUnits = 0;               // units of `texts` that deleted entries left
+    int selected = -1;                    // selected entry, -1 for none
+    int top = 0;                          // first entry in view
+    int itemHeight = kDefaultItemHeight;  // row height in pixels
+    HFONT font = nullptr;                 // WM_SETFONT's font; null draws in the DC's own
+    bool redraw = true;                   // WM_SETREDRAW; false: no invalidation, no paint
+    std::vector<int> tabStops;            // explicit tab columns in pixels, ascending
     int tabSpacing = kDefaultTabUnits * kDialogBaseUnitX / 4;  // stops past the explicit ones
 
     int Count() const { return static_cast<int>(items.size()); }
     bool Valid(int index) const { return index >= 0 && index < Count(); }
     // Callers check Valid() first.
-    ListItem& Item(int index) { return *items[static_cast<size_t>(index)]; }
-    const ListItem& Item(int index) const { return *items[static_cast<size_t>(index)]; }
+    ListItem& Item(int index) { return items[static_cast<size_t>(index)]; }
+    const ListItem& Item(int index) const { return items[static_cast<size_t>(index)]; }
+    std::u16string_view Text(const ListItem& item) const {
+        return std::u16string_view(texts).substr(item.start, item.length);
+    }
+    std::u16string_view Text(int index) const { return Text(Item(index)); }
 };
 
 /// The descriptor of a list box window; null once it has been freed or for other windows.

@@ -14,10 +14,12 @@ namespace {
 // Inserts `text` at `index` (0..count) and keeps the selection on its entry.
 LRESULT Insert(HWND hwnd, ListBox& box, int index, std::u16string_view text) {
     if (box.Count() >= kMaxListItems) return LB_ERRSPACE;
+    const ListItem item{box.texts.size(), text.size(), 0};
     try {
-        auto item = std::make_unique<ListItem>(ListItem{std::u16string(text), 0});
-        box.items.insert(box.items.begin() + index, std::move(item));
+        box.texts.append(text);
+        box.items.insert(box.items.begin() + index, item);
     } catch (const std::bad_alloc&) {
+        box.texts.resize(item.start);
         return LB_ERRSPACE;
     }
     if (box.selected >= index) ++box.selected;
@@ -28,15 +30,32 @@ LRESULT Insert(HWND hwnd, ListBox& box, int index, std::u16string_view text) {
 // The place of `text` in a sorted list: after every entry that sorts before it or equal to it.
 int SortedPlace(const ListBox& box, std::u16string_view text) {
     // A folder's names come nearly in order: most go at the end, which one comparison shows.
-    if (box.items.empty() || CompareListTexts(text, box.items.back()->text) >= 0) {
+    if (box.items.empty() || CompareListTexts(text, box.Text(box.items.back())) >= 0) {
         return box.Count();
     }
-    const auto place =
-        std::upper_bound(box.items.begin(), box.items.end(), text,
-                         [](std::u16string_view t, const std::unique_ptr<ListItem>& item) {
-                             return CompareListTexts(t, item->text) < 0;
-                         });
+    const auto place = std::upper_bound(box.items.begin(), box.items.end(), text,
+                                        [&box](std::u16string_view t, const ListItem& item) {
+                                            return CompareListTexts(t, box.Text(item)) < 0;
+                                        });
     return static_cast<int>(place - box.items.begin());
+}
+
+// Rewrites the texts of the entries end to end, dropping those that deleted entries left;
+// when there is no memory for it they simply stay.
+void DropUnusedTexts(ListBox& box) {
+    std::u16string texts;
+    try {
+        texts.reserve(box.texts.size() - box.unusedUnits);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (ListItem& item : box.items) {
+        const std::u16string_view text = box.Text(item);
+        item.start = texts.size();
+        texts.append(text);
+    }
+    box.texts = std::move(texts);
+    box.unusedUnits = 0;
 }
 
 }  // namespace
@@ -57,7 +76,10 @@ LRESULT InsertString(HWND hwnd, ListBox& box, int index, LPCWSTR text) {
 
 LRESULT DeleteString(HWND hwnd, ListBox& box, int index) {
     if (!box.Valid(index)) return LB_ERR;
+    box.unusedUnits += box.Item(index).length;
     box.items.erase(box.items.begin() + index);
+    // Compacted once deleted texts fill half the buffer: never more work than the deletions made.
+    if (box.unusedUnits > box.texts.size() / 2) DropUnusedTexts(box);
     if (box.selected == index) {
         box.selected = -1;
     } else if (box.selected > index) {
@@ -70,8 +92,11 @@ LRESULT DeleteString(HWND hwnd, ListBox& box, int index) {
 }
 
 LRESULT ResetContent(HWND hwnd, ListBox& box) {
+    // The buffers keep their room: a reset is mostly followed by a refill of about as many
+    // entries, which then neither allocates nor touches fresh pages.
     box.items.clear();
-    box.items.shrink_to_fit();
+    box.texts.clear();
+    box.unusedUnits = 0;
     box.selected = -1;
     box.top = 0;
     InvalidateAll(hwnd, box);
@@ -81,7 +106,7 @@ LRESULT ResetContent(HWND hwnd, ListBox& box) {
 LRESULT GetText(const ListBox& box, int index, LPWSTR buffer) {
     if (!buffer || !box.Valid(index)) return LB_ERR;
     // As Win32, the caller sizes the buffer with LB_GETTEXTLEN; the whole text is copied.
-    const std::u16string& text = box.Item(index).text;
+    const std::u16string_view text = box.Text(index);
     std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = u'\0';
     return static_cast<LRESULT>(text.size());
@@ -89,7 +114,7 @@ LRESULT GetText(const ListBox& box, int index, LPWSTR buffer) {
 
 LRESULT GetTextLength(const ListBox& box, int index) {
     if (!box.Valid(index)) return LB_ERR;
-    return static_cast<LRESULT>(box.Item(index).text.size());
+    return static_cast<LRESULT>(box.Item(index).length);
 }
 
 LRESULT FindString(const ListBox& box, int start, LPCWSTR prefix) {
@@ -101,7 +126,7 @@ LRESULT FindString(const ListBox& box, int start, LPCWSTR prefix) {
     const int first = box.Valid(start) ? start + 1 : 0;
     for (int n = 0; n < count; ++n) {
         const int index = (first + n) % count;
-        if (StartsWithIgnoringCase(box.Item(index).text, wanted)) {
+        if (StartsWithIgnoringCase(box.Text(index), wanted)) {
             return index;
         }
     }

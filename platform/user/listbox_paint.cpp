@@ -72,7 +72,7 @@ void DrawRowText(HDC hdc, const ListBox& box, std::u16string_view text, const RE
 }
 
 void PaintRow(HDC hdc, const ListBox& box, int index, const RECT& row, HBRUSH background) {
-    const std::u16string_view text = box.Item(index).text;
+    const std::u16string_view text = box.Text(index);
     if (index != box.selected) {
         FillRect(hdc, &row, background);
         DrawRowText(hdc, box, text, row);

@@ -42,6 +42,11 @@ TEST(ListBoxCollateTest, OrdersWholeTextsIgnoringCaseWithNumbersByValue) {
         u"Track 9",
         u"Track 10",
         u"Track 10 (live)",
+        // Texts that share the start of a number still compare the whole numbers.
+        u"Track 12",
+        u"Track 102",
+        u"Track 1002b",
+        u"Track 01002C",
         u"Track 99999999999999999999",
         u"Track 100000000000000000000",
         u"Zulu",
