@@ -34,7 +34,9 @@ class AudioOutput {
 
     virtual PullModel pullModel() const = 0;
     /// Starts pulling from `pull` in `spec`'s format; false when no output device can be
-    /// opened (and `pull` is never called).
+    /// opened (and `pull` is never called). An output may be opened and closed again and
+    /// again, by one thread at a time (a Callback output by the library's thread while it
+    /// runs).
     virtual bool Open(const AudioSpec& spec, AudioPull pull) = 0;
     /// Stops pulling: once it returns, the pull of the last Open is not called again.
     virtual void Close() = 0;

@@ -1,7 +1,6 @@
 #include "sound/library.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/device.h"
 
@@ -9,7 +8,6 @@ namespace gyrola::device::sound {
 
 namespace {
 
-constexpr int kBlockFrames = 1024;  // frames mixed at a time
 // The ready buffer's size: an output may pull more at once than the library asked for.
 constexpr int kMinRingFrames = 65536;
 // The most frames mixed ahead for a clock-driven output in one go.
@@ -39,15 +37,17 @@ Library::Library(Device& device, int mixRate, int channels, int bufferMs)
       channels_(static_cast<std::size_t>(channels)),
       output_(std::max(4 * bufferFrames_, kMinRingFrames)) {
     if (!audio_) return;
-    AudioPull pull;
     if (onDemand_) {
-        pull = [this](std::int16_t* out, int frames) { PullOnDemand(out, frames); };
+        pull_ = [this](std::int16_t* out, int frames) { PullOnDemand(out, frames); };
     } else {
-        pull = [this](std::int16_t* out, int frames) { output_.Pull(out, frames); };
+        pull_ = [this](std::int16_t* out, int frames) { output_.Pull(out, frames); };
     }
     baseFrames_ = FramesAt(device_.clock.Now(), mixRate_);
-    if (!audio_->Open(AudioSpec{mixRate_, 2, bufferFrames_}, std::move(pull))) return;
+    // Opened here to tell at once whether there is sound; an output on its own thread closes
+    // again if nothing plays.
+    if (!audio_->Open(AudioSpec{mixRate_, 2, bufferFrames_}, pull_)) return;
     started_ = true;
+    outputOpen_ = true;
     if (onDemand_) deadlineSource_ = device_.clock.AddDeadlineSource([this] { return NextEnd(); });
     thread_ = std::thread([this] { Run(); });
 }
@@ -55,14 +55,16 @@ Library::Library(Device& device, int mixRate, int channels, int bufferMs)
 void Library::Stop() {
     if (!started_) return;
     started_ = false;
-    audio_->Close();
     if (deadlineSource_) device_.clock.RemoveDeadlineSource(deadlineSource_);
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
     }
     wake_.notify_all();
+    // The thread opens and closes an output that pulls on its own: it is closed for good
+    // once the thread is over.
     thread_.join();
+    audio_->Close();
 }
 
 Stream* Library::Find(FSOUND_STREAM* handle) {
@@ -241,7 +243,7 @@ FMOD_ERRORS Library::FailFile(FSOUND_STREAM* handle) {
     return FMOD_ERR_NONE;
 }
 
-std::vector<Voice> Library::Voices() {
+std::vector<Voice> Library::Voices() const {
     std::vector<Voice> voices;
     for (const Channel& channel : channels_) {
         if (!channel.stream) continue;
@@ -331,28 +333,6 @@ void Library::RunOnDemand(Lock& lock) {
     }
     pullOut_ = nullptr;
     pulled_.notify_all();
-}
-
-void Library::RunBuffered(Lock& lock) {
-    DeliverEnds(lock, output_.heard());
-    std::int16_t block[2 * kBlockFrames];
-    // Enough for the output's next pull and a block more, however much it asks for.
-    const int target =
-        std::min(output_.capacity(), std::max(bufferFrames_, output_.largestPull()) + kBlockFrames);
-    while (!quit_ && !Voices().empty()) {
-        const int room = std::min(kBlockFrames, target - output_.buffered());
-        if (room <= 0) break;
-        const std::size_t n = MixBlock(std::span(block, 2 * static_cast<std::size_t>(room)));
-        output_.Write(std::span(block, 2 * n));
-    }
-    if (Voices().empty() && ends_.empty()) {
-        // Nothing plays and no end is owed: the thread sleeps until a stream starts, so an
-        // idle player takes no CPU at all.
-        wake_.wait(lock, [&] { return quit_ || !Voices().empty(); });
-        return;
-    }
-    const int periodMs = std::max(5, bufferFrames_ * 250 / mixRate_);
-    wake_.wait_for(lock, std::chrono::milliseconds(periodMs));
 }
 
 void Library::Run() {

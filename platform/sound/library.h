@@ -6,8 +6,14 @@
 // filled; an output driven by the device clock (headless) asks for frames as the clock
 // advances, and the thread mixes exactly those, with every change the player made up to that
 // moment in effect. The output says which it is (AudioOutput::PullModel).
+//
+// An output on its own thread is open only while there is sound for it: the thread opens it
+// when a stream starts and closes it once nothing has played for a while, so that an idle
+// player wakes nothing. The timeline counts only frames the output took, so it stands still
+// while the output is closed.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -69,12 +75,13 @@ class Library {
         std::int64_t frame;  // output frame after the stream's last one
     };
     using Lock = std::unique_lock<std::mutex>;
+    static constexpr int kBlockFrames = 1024;  // frames mixed at a time
 
     Stream* Find(FSOUND_STREAM* handle);
     std::int64_t Heard() const;
     void Detach(Stream& stream, std::int64_t heard);
     void Rewind();
-    std::vector<Voice> Voices();
+    std::vector<Voice> Voices() const;
     std::size_t MixBlock(std::span<std::int16_t> out);
     void DeliverEnds(Lock& lock, std::int64_t upTo);
     void PullOnDemand(std::int16_t* out, int frames);
@@ -82,6 +89,12 @@ class Library {
     void Run();
     void RunOnDemand(Lock& lock);
     void RunBuffered(Lock& lock);
+    int FillTarget() const;
+    void FillAhead();
+    std::chrono::milliseconds UntilNeeded() const;
+    void Linger(Lock& lock);
+    bool OpenOutput(Lock& lock);
+    void CloseOutput(Lock& lock);
     std::optional<std::uint64_t> NextEnd();
 
     Device& device_;
@@ -92,11 +105,13 @@ class Library {
     bool started_ = false;
     int deadlineSource_ = 0;
     std::uint64_t baseFrames_ = 0;  // frames the clock had counted when the output opened
+    AudioPull pull_;                // what the output pulls from, kept for each reopening
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;    // the thread waits here for work
     std::condition_variable pulled_;  // a clock-driven pull waits here for its frames
     bool quit_ = false;
+    bool outputOpen_ = false;  // the output is pulling (always, for a clock-driven one)
     std::map<std::uint64_t, std::unique_ptr<Stream>> streams_;
     std::uint64_t nextId_ = 1;
     std::vector<Channel> channels_;

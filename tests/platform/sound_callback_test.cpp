@@ -1,6 +1,7 @@
 // End callbacks: once per stream that plays to its end, never for a stop or a close, free to
 // call back into the library; the idle device runs exactly to a stream's end; and the same
-// on an output that a sound card pulls on its own thread.
+// on an output that a sound card pulls on its own thread, which is open only while there is
+// sound for it.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -167,6 +168,29 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     EXPECT_TRUE(FSOUND_Stream_SetTime(second, 4800));
     EXPECT_TRUE(WaitFor([&] { return chain.ended == 2; }));
     EXPECT_EQ(chain.current, nullptr);
+}
+
+TEST_F(SoundCallbackTest, SoundCardIsClosedWhileNothingPlaysAndTheStreamGoesOnWhenReopened) {
+    Boot(SoundTestHost::Output::Thread);
+    FSOUND_STREAM* stream = OpenFixture("big_picture");
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= 1000; }));
+    EXPECT_TRUE(FSOUND_Stream_Stop(stream));
+    const int stoppedAt = FSOUND_Stream_GetTime(stream);
+    // The card that FSOUND_Init opened closes a while after the stream stopped.
+    EXPECT_TRUE(host_->isOpen());
+    ASSERT_TRUE(WaitFor([&] { return !host_->isOpen(); }));
+    EXPECT_EQ(host_->opens(), 1);
+    EXPECT_EQ(FSOUND_Stream_GetTime(stream), stoppedAt);
+
+    // Played again, it opens once more; its first pull is the tone, from where it stopped.
+    const std::size_t reopenedAt = host_->heardFrames();
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    ASSERT_TRUE(WaitFor([&] { return host_->heardFrames() >= reopenedAt + 2205; }));
+    EXPECT_EQ(host_->opens(), 2);
+    EXPECT_GT(Rms(reopenedAt, reopenedAt + 2205), 5000);
+    ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= stoppedAt + 500; }));
+    FSOUND_Stream_Close(stream);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     }
 
     bool Open(const device::AudioSpec& spec, device::AudioPull pull) override {
+        ++opens_;
+        open_ = true;
         spec_ = spec;
         pull_ = std::move(pull);
         if (output_ == Output::Clock) {
@@ -61,6 +63,7 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     }
 
     void Close() override {
+        open_ = false;
         if (listener_) device_.clock.RemoveAdvanceListener(listener_);
         listener_ = 0;
         if (thread_.joinable()) {
@@ -70,6 +73,9 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     }
 
     const device::AudioSpec& spec() const { return spec_; }
+    /// Opens so far, and whether the output is open now.
+    int opens() const { return opens_; }
+    bool isOpen() const { return open_; }
 
     /// Everything pulled so far, interleaved stereo.
     std::vector<std::int16_t> heard() const {
@@ -122,6 +128,8 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     int listener_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> opens_{0};
+    std::atomic<bool> open_{false};
     mutable std::mutex mutex_;
     std::vector<std::int16_t> heard_;
 };

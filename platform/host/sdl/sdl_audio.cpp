@@ -18,10 +18,7 @@ Uint16 BufferFrames(int requested) {
 
 bool SdlAudio::Open(const AudioSpec& spec, AudioPull pull) {
     Close();
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
-        return false;
-    }
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail();
     SDL_AudioSpec want{};
     want.freq = spec.rate;
     want.format = AUDIO_S16SYS;
@@ -35,12 +32,18 @@ bool SdlAudio::Open(const AudioSpec& spec, AudioPull pull) {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
         pull_ = nullptr;
-        return false;
+        return Fail();
     }
+    failing_ = false;
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+bool SdlAudio::Fail() {
+    if (!failing_) std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
+    failing_ = true;
+    return false;
 }
 
 void SdlAudio::Close() {

@@ -16,16 +16,19 @@ class SdlAudio final : public AudioOutput {
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     PullModel pullModel() const override { return PullModel::Callback; }
-    /// Starts SDL's audio the first time; says on stderr why there is no sound when it fails.
+    /// Starts SDL's audio the first time; says on stderr why there is no sound when it fails
+    /// (once, until an open succeeds again: the library keeps trying).
     bool Open(const AudioSpec& spec, AudioPull pull) override;
     void Close() override;
 
   private:
     static void Callback(void* self, Uint8* stream, int bytes);
+    bool Fail();
 
     SDL_AudioDeviceID device_ = 0;
     AudioPull pull_;  // read only by the callback while open
     int channels_ = 2;
+    bool failing_ = false;  // the last open failed and said why
 };
 
 }  // namespace gyrola::device
