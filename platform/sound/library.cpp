@@ -291,7 +291,7 @@ void Library::PullOnDemand(std::int16_t* out, int frames) {
     for (int done = 0; done < frames;) {
         const int ready = static_cast<int>(ahead_.size() - aheadTaken_) / 2;
         if (ready == 0) {
-            RenderAhead(lock, frames - done);
+            done += RenderAhead(lock, out + 2 * done, frames - done);
             continue;
         }
         const int n = std::min(ready, frames - done);
@@ -302,24 +302,28 @@ void Library::PullOnDemand(std::int16_t* out, int frames) {
     }
 }
 
-void Library::RenderAhead(Lock& lock, int atLeast) {
+int Library::RenderAhead(Lock& lock, std::int16_t* out, int room) {
     // The clock stands at the end of the advance being pulled, and nothing else can run on
     // the device until that advance is over: everything it still owes is mixed in one go,
-    // which spares the thread a hand-over for every piece the output pulls.
+    // which spares the thread a hand-over for every piece the output pulls. When that fits in
+    // what the output asked for, it goes straight there.
     const auto owed =
         static_cast<std::int64_t>(FramesAt(device_.clock.Now(), mixRate_) - baseFrames_) - written_;
-    const int frames = static_cast<int>(std::clamp<std::int64_t>(owed, atLeast, kMaxAheadFrames));
-    ahead_.resize(2 * static_cast<std::size_t>(frames));
+    const int frames = static_cast<int>(std::clamp<std::int64_t>(owed, room, kMaxAheadFrames));
+    const bool direct = frames == room;
+    ahead_.resize(direct ? 0 : 2 * static_cast<std::size_t>(frames));
     aheadTaken_ = 0;
+    std::int16_t* target = direct ? out : ahead_.data();
     if (Voices().empty()) {
-        std::fill(ahead_.begin(), ahead_.end(), std::int16_t{0});
+        std::fill_n(target, 2 * frames, std::int16_t{0});
         written_ += frames;
-        return;
+    } else {
+        pullOut_ = target;
+        pullFrames_ = frames;
+        wake_.notify_all();
+        pulled_.wait(lock, [&] { return pullOut_ == nullptr || quit_; });
     }
-    pullOut_ = ahead_.data();
-    pullFrames_ = frames;
-    wake_.notify_all();
-    pulled_.wait(lock, [&] { return pullOut_ == nullptr || quit_; });
+    return direct ? frames : 0;
 }
 
 void Library::RunOnDemand(Lock& lock) {

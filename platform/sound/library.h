@@ -85,7 +85,9 @@ class Library {
     std::size_t MixBlock(std::span<std::int16_t> out);
     void DeliverEnds(Lock& lock, std::int64_t upTo);
     void PullOnDemand(std::int16_t* out, int frames);
-    void RenderAhead(Lock& lock, int atLeast);
+    /// Mixes what the clock owes, at least `room` frames; returns the frames put into `out`
+    /// (all of them when they fit there, else none: they wait in ahead_).
+    int RenderAhead(Lock& lock, std::int16_t* out, int room);
     void Run();
     void RunOnDemand(Lock& lock);
     void RunBuffered(Lock& lock);

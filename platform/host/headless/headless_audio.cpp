@@ -1,7 +1,6 @@
 #include "host/headless/headless_audio.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace gyrola::device {
 
@@ -13,7 +12,9 @@ std::uint64_t FramesAt(std::uint64_t ms, int rate) {
     return ms * static_cast<std::uint64_t>(rate) / 1000;
 }
 
-constexpr int kChunkFrames = 4096;
+// The most frames pulled at once: an advance of the clock is pulled in one piece (the tick's
+// second, as a rule), which the library then mixes straight into it.
+constexpr int kChunkFrames = 65536;
 
 }  // namespace
 
@@ -40,6 +41,7 @@ bool HeadlessAudio::Open(const AudioSpec& spec, AudioPull pull) {
         }
     }
     spec_ = spec;
+    buffer_.reset();
     pull_ = std::move(pull);
     listener_ = clock_.AddAdvanceListener(
         [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
@@ -61,12 +63,15 @@ void HeadlessAudio::Finish() {
 
 void HeadlessAudio::Render(std::uint64_t from, std::uint64_t to) {
     std::uint64_t frames = FramesAt(to, spec_.rate) - FramesAt(from, spec_.rate);
-    std::vector<std::int16_t> buffer(static_cast<size_t>(kChunkFrames) * spec_.channels);
+    // Not zeroed: the pull writes every frame it is asked for, and pages untouched by a short
+    // advance are never mapped.
+    const size_t chunkSamples = static_cast<size_t>(kChunkFrames) * spec_.channels;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::int16_t[]>(chunkSamples);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::uint64_t>(frames, kChunkFrames));
-        pull_(buffer.data(), n);
+        pull_(buffer_.get(), n);
         if (wav_ && wav_->ok() &&
-            !wav_->Append(std::span(buffer).first(static_cast<size_t>(n) * spec_.channels))) {
+            !wav_->Append(std::span(buffer_.get(), static_cast<size_t>(n) * spec_.channels))) {
             report_(wav_->error());
         }
         frames -= static_cast<std::uint64_t>(n);

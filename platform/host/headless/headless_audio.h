@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,7 @@ class HeadlessAudio final : public AudioOutput {
     int listener_ = 0;               // clock advance listener while open
     std::filesystem::path wavFile_;  // where the sound goes; empty: nowhere
     std::optional<WavWriter> wav_;
+    std::unique_ptr<std::int16_t[]> buffer_;  // one pull's frames, in the open format
 };
 
 }  // namespace gyrola::device
