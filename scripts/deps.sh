@@ -1,7 +1,7 @@
 # Debian packages the build, the tests and the player need. Sourced by scripts/run, test, bench.
 GYROLA_PACKAGES="cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev \
 libfontconfig-dev fonts-dejavu-core libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
-libmpg123-dev lame mpg123 clang-format xvfb xauth xdotool x11-apps"
+libmpg123-dev lame mpg123 clang-format xvfb xauth xdotool x11-apps ccache"
 
 # Installs what is missing: with apt-get as root, otherwise prints the one line to run.
 gyrola_install_deps() {
@@ -22,8 +22,15 @@ gyrola_install_deps() {
 
 # Configures and builds into $1 with the given extra CMake arguments; GYROLA_TARGET, when set,
 # builds only that target.
+# Objects come from ccache when it has them: keyed on paths relative to the tree, so clones and
+# worktrees of the project share one cache.
 gyrola_build() {
     local dir=$1; shift
-    cmake -S "$GYROLA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        export CCACHE_BASEDIR="$GYROLA_ROOT" CCACHE_NOHASHDIR=1
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$GYROLA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j"$(nproc)" ${GYROLA_TARGET:+--target "$GYROLA_TARGET"}
 }
