@@ -1,18 +1,25 @@
 // Where the sound library's mix goes: the desktop's sound card, or the headless host's render
-// on the virtual clock (to a WAV file or nowhere). The output says who drives time, and the
-// library mixes accordingly.
+// on the virtual clock (to a WAV file or nowhere). The output says who drives time and at
+// which rate it plays, and the library mixes accordingly.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace gyrola::device {
 
 struct AudioSpec {
-    int rate = 44100;         // frames per second
+    int rate = 0;             // frames per second; 0 in a request: the output's own rate
     int channels = 2;         // interleaved 16-bit signed samples
-    int bufferFrames = 4096;  // the device buffer the library asked for
+    int bufferFrames = 1024;  // the device buffer: what the output takes at a time
 };
+
+/// Frames of sound that a clock-driven output has counted by device time `ms`: whole frames
+/// only, so that consecutive advances count every frame exactly once however time is cut.
+constexpr std::uint64_t FramesAt(std::uint64_t ms, int rate) {
+    return ms * static_cast<std::uint64_t>(rate) / 1000;
+}
 
 // Fills `frames` frames of interleaved samples, on the thread the output's PullModel names.
 using AudioPull = std::function<void(std::int16_t* out, int frames)>;
@@ -22,8 +29,8 @@ class AudioOutput {
     /// Who calls the pull, and so what the pull may do.
     enum class PullModel {
         /// Pulled on the thread that advances the device clock, for exactly the frames each
-        /// advance counts (whole frames by device time). The pull may wait for the library's
-        /// thread to mix them: nothing else runs on the device until it returns.
+        /// advance counts (FramesAt). The pull may wait for the library's thread to mix them:
+        /// nothing else runs on the device until it returns.
         Clock,
         /// Pulled on the output's own real-time thread whenever it needs more. The pull must
         /// only copy what is ready; it never mixes, decodes or waits on the library.
@@ -33,11 +40,12 @@ class AudioOutput {
     virtual ~AudioOutput() = default;
 
     virtual PullModel pullModel() const = 0;
-    /// Starts pulling from `pull` in `spec`'s format; false when no output device can be
-    /// opened (and `pull` is never called). An output may be opened and closed again and
-    /// again, by one thread at a time (a Callback output by the library's thread while it
-    /// runs).
-    virtual bool Open(const AudioSpec& spec, AudioPull pull) = 0;
+    /// Starts pulling from `pull`. `wanted.rate` 0 asks for the output's own rate (the sound
+    /// card's, so that nothing resamples after the library); another rate is taken as asked.
+    /// Returns the format it pulls in, nothing when no output device can be opened (and
+    /// `pull` is never called). An output may be opened and closed again and again, by one
+    /// thread at a time (a Callback output by the library's thread while it runs).
+    virtual std::optional<AudioSpec> Open(const AudioSpec& wanted, AudioPull pull) = 0;
     /// Stops pulling: once it returns, the pull of the last Open is not called again.
     virtual void Close() = 0;
 };

@@ -12,6 +12,8 @@ namespace {
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 4096;
 constexpr int kMaxScale = 16;
+constexpr int kMinMixRate = 8000;
+constexpr int kMaxMixRate = 192000;
 
 std::optional<int> Integer(std::string_view text) {
     int value = 0;
@@ -72,8 +74,8 @@ class Reader {
             return;
         }
         const bool known = name == "--storage" || name == "--config-dir" || name == "--scale" ||
-                           name == "--screen" || name == "--script" || name == "--screenshot" ||
-                           name == "--audio-out";
+                           name == "--screen" || name == "--mix-rate" || name == "--script" ||
+                           name == "--screenshot" || name == "--audio-out";
         if (!known) return Fail(out, "unknown option " + Quoted(name));
         std::string_view value;
         if (inlineValue) {
@@ -96,6 +98,14 @@ class Reader {
                                      std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
                                      ", got " + Quoted(value));
             }
+        } else if (name == "--mix-rate") {
+            const auto rate = Integer(value);
+            if (!rate || *rate < kMinMixRate || *rate > kMaxMixRate) {
+                return Fail(out, "--mix-rate: expected a rate in Hz from " +
+                                     std::to_string(kMinMixRate) + " to " +
+                                     std::to_string(kMaxMixRate) + ", got " + Quoted(value));
+            }
+            o.mixRate = *rate;
         } else if (name == "--storage") {
             o.storage = value;
         } else if (name == "--config-dir") {
@@ -134,6 +144,8 @@ std::string Usage() {
            "  --scale N            window zoom, 1 to 16 (default: the largest that fits)\n"
            "  --screen WxH         the device screen in pixels, 64 to 4096 a side\n"
            "                       (default: 240x320)\n"
+           "  --mix-rate HZ        the sound's rate, 8000 to 192000 (default: the sound\n"
+           "                       card's own; 44100 headless)\n"
            "  --headless           run without a window, on a virtual clock\n"
            "  --script FILE        headless: play the pen and key events of FILE\n"
            "  --screenshot FILE    headless: write the screen as a PNG when the run ends\n"

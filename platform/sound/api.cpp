@@ -106,8 +106,8 @@ signed char FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned int /*fla
         maxSoftwareChannels > kMaxChannels) {
         return Done(*state, FMOD_ERR_INVALID_PARAM);
     }
-    auto library =
-        std::make_unique<Library>(state->device, mixRate, maxSoftwareChannels, state->bufferMs);
+    // The rate asked for is what a handheld could afford; the library mixes at the output's.
+    auto library = std::make_unique<Library>(state->device, maxSoftwareChannels, state->bufferMs);
     if (!library->started()) return Done(*state, FMOD_ERR_INIT);
     state->library = std::move(library);
     return 1;

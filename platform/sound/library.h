@@ -1,16 +1,18 @@
-// The running library: the open streams, the channels they play on, the output timeline and
-// the library's own thread, which decodes, mixes and calls end callbacks.
+// The running library: the open streams, the channels they play on, the voices heard on the
+// output timeline, and the library's own thread, which decodes, mixes and sends end notices.
 //
-// Every output frame has a number on one timeline. An output that pulls sound on its own
-// real-time thread (the desktop's) takes frames from a ready buffer that the thread keeps
-// filled; an output driven by the device clock (headless) asks for frames as the clock
-// advances, and the thread mixes exactly those, with every change the player made up to that
-// moment in effect. The output says which it is (AudioOutput::PullModel).
+// Every output frame has a number on one timeline, and the library mixes at the output's own
+// rate. An output that pulls sound on its own real-time thread (the desktop's) takes frames
+// from a ready buffer that the thread keeps filled (card_pull.cpp); a change the player makes
+// is heard at once, for what is buffered but not yet taken is mixed again. An output driven by
+// the device clock (headless) asks for frames as the clock advances, and the thread mixes
+// exactly those, with every change the player made up to that moment in effect
+// (clock_pull.cpp). The output says which it is (AudioOutput::PullModel).
 //
-// An output on its own thread is open only while there is sound for it: the thread opens it
-// when a stream starts and closes it once nothing has played for a while, so that an idle
-// player wakes nothing. The timeline counts only frames the output took, so it stands still
-// while the output is closed.
+// A stream's end notice goes out a short lead before its last frame is heard, so that the
+// player can open the next track in time: a stream played within that lead starts at the
+// output frame right after the ended one's last, and an ended stream closed early still plays
+// out. Every other start, stop, seek and volume change moves the gain over a short ramp.
 #pragma once
 
 #include <chrono>
@@ -27,6 +29,7 @@
 #include "sound/mixer.h"
 #include "sound/output.h"
 #include "sound/stream.h"
+#include "sound/voice.h"
 #include "win/sound.h"
 
 namespace gyrola::device {
@@ -42,9 +45,9 @@ struct Channel {
 
 class Library {
   public:
-    /// Opens the host's audio output and starts the thread; check started() (false when the
-    /// host has no output or it cannot be opened).
-    Library(Device& device, int mixRate, int channels, int bufferMs);
+    /// Opens the host's audio output at its own rate (or the device's --mix-rate) and starts
+    /// the thread; check started() (false when the host has no output or it cannot be opened).
+    Library(Device& device, int channels, int bufferMs);
     ~Library() { Stop(); }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -53,6 +56,7 @@ class Library {
     void Stop();
 
     bool started() const { return started_; }
+    /// The rate the library mixes at: the output's.
     int mixRate() const { return mixRate_; }
 
     FSOUND_STREAM* Add(std::unique_ptr<Stream> stream);
@@ -70,40 +74,72 @@ class Library {
     FMOD_ERRORS FailFile(FSOUND_STREAM* handle);
 
   private:
-    struct EndDue {
-        std::uint64_t stream;
-        std::int64_t frame;  // output frame after the stream's last one
-    };
     using Lock = std::unique_lock<std::mutex>;
     static constexpr int kBlockFrames = 1024;  // frames mixed at a time
+    // An end notice goes out this long before the stream's last frame is heard: time enough
+    // for the player to open the next track, which then follows without a gap.
+    static constexpr int kEndLeadMs = 250;
+    // Every start in mid-stream, stop, seek and volume change moves the gain over this long.
+    static constexpr int kRampMs = 5;
 
+    static FSOUND_STREAM* ToHandle(std::uint64_t id);
+    static std::uint64_t ToId(FSOUND_STREAM* handle);
+
+    // The stream and channel calls (library.cpp).
     Stream* Find(FSOUND_STREAM* handle);
+    void StartVoice(Stream& stream, std::int64_t from, std::int64_t at, bool ramp);
+    void FadeOut(Stream& stream, std::int64_t heard);
+    void Unplay(Stream& stream, std::int64_t heard);
+
+    // The output timeline (timeline.cpp).
+    /// A call that changes what is heard: it brings the timeline back to the frame being
+    /// heard (mixed again after the change) and hands what follows to the thread.
+    class Change {
+      public:
+        explicit Change(Library& library);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+      private:
+        Library& library_;
+    };
     std::int64_t Heard() const;
-    void Detach(Stream& stream, std::int64_t heard);
+    std::int64_t Frames(int ms) const;
+    float ChannelGain(int channel) const;
     void Rewind();
-    std::vector<Voice> Voices() const;
-    std::size_t MixBlock(std::span<std::int16_t> out);
+    void Reap();
+    std::int64_t SpliceFrame() const;
+    std::vector<Voice*> Voices() const;
+    void Make(std::int64_t upTo);
+    void MixBlock(std::span<std::int16_t> out);
+    std::optional<std::int64_t> NextNotice() const;
     void DeliverEnds(Lock& lock, std::int64_t upTo);
+    std::optional<std::int64_t> SoundUntil() const;
+
+    // Pulled by the device clock (clock_pull.cpp).
     void PullOnDemand(std::int16_t* out, int frames);
-    /// Mixes what the clock owes, at least `room` frames; returns the frames put into `out`
-    /// (all of them when they fit there, else none: they wait in ahead_).
     int RenderAhead(Lock& lock, std::int16_t* out, int room);
-    void Run();
     void RunOnDemand(Lock& lock);
+    std::optional<std::uint64_t> NextDeadline();
+
+    // Pulled by a sound card's thread (card_pull.cpp).
     void RunBuffered(Lock& lock);
     int FillTarget() const;
-    void FillAhead();
+    void FillAhead(std::int64_t upTo);
+    void TopUp();
     std::chrono::milliseconds UntilNeeded() const;
     void Linger(Lock& lock);
     bool OpenOutput(Lock& lock);
     void CloseOutput(Lock& lock);
-    std::optional<std::uint64_t> NextEnd();
+
+    void Run();
 
     Device& device_;
-    int mixRate_;
-    int bufferFrames_;
     AudioOutput* audio_;  // the host's output; null when it has none
     bool onDemand_;       // the output asks for each frame as the clock advances
+    int mixRate_ = 0;
+    int deviceFrames_ = 0;  // what the output takes at a time
     bool started_ = false;
     int deadlineSource_ = 0;
     std::uint64_t baseFrames_ = 0;  // frames the clock had counted when the output opened
@@ -117,10 +153,10 @@ class Library {
     std::map<std::uint64_t, std::unique_ptr<Stream>> streams_;
     std::uint64_t nextId_ = 1;
     std::vector<Channel> channels_;
+    std::vector<std::unique_ptr<Voice>> voices_;  // every voice that may still be heard
     Mixer mixer_;
     Output output_;
     std::int64_t written_ = 0;         // output frames mixed so far
-    std::vector<EndDue> ends_;         // ends mixed but not yet heard
     std::int16_t* pullOut_ = nullptr;  // frames the thread is asked to mix for a clock pull
     int pullFrames_ = 0;
     std::vector<std::int16_t> ahead_;  // mixed for the advance being pulled

@@ -2,27 +2,59 @@
 
 #include <algorithm>
 
-#include "sound/stream.h"
+#include "sound/voice.h"
 
 namespace gyrola::device::sound {
 
 Mixer::Mixer() : kernels_(SelectKernels()) {}
 
-std::size_t Mixer::Mix(std::span<const Voice> voices, std::span<std::int16_t> out) {
-    std::size_t frames = out.size() / 2;
-    for (const Voice& voice : voices) frames = std::min(frames, voice.stream->Prepare(frames));
-    if (mix_.size() < 2 * frames) mix_.resize(2 * frames);
-    if (voices.empty()) std::fill_n(mix_.begin(), 2 * frames, 0.0f);
-    // A voice alone is scaled on the way to 16-bit, which spares a pass over the mix; the
-    // product is the same, as scaling by 1 is exact.
-    const bool alone = voices.size() == 1;
-    bool first = true;
-    for (const Voice& voice : voices) {
-        voice.stream->MixInto(mix_.data(), frames, alone ? 1.0f : voice.gain, first);
-        first = false;
+void Mixer::Mix(std::span<Voice* const> voices, std::int64_t first, std::span<std::int16_t> out) {
+    // Mixed in pieces within which no voice starts, ends or changes how its gain moves: each
+    // piece is exact or dithered throughout, and silence stays silence.
+    const auto count = static_cast<std::int64_t>(out.size() / 2);
+    cuts_.assign({first, first + count});
+    for (const Voice* voice : voices) voice->AddChanges(first, count, cuts_);
+    std::sort(cuts_.begin(), cuts_.end());
+    cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
+    for (std::size_t i = 0; i + 1 < cuts_.size(); ++i) {
+        const auto at = static_cast<std::size_t>(cuts_[i] - first);
+        MixPiece(voices, cuts_[i],
+                 out.subspan(2 * at, 2 * static_cast<std::size_t>(cuts_[i + 1] - cuts_[i])));
     }
-    kernels_.toPcm(mix_.data(), alone ? voices.front().gain : 1.0f, out.data(), 2 * frames);
-    return frames;
+}
+
+void Mixer::MixPiece(std::span<Voice* const> voices, std::int64_t first,
+                     std::span<std::int16_t> out) {
+    const auto count = static_cast<std::int64_t>(out.size() / 2);
+    sounding_.clear();
+    for (const Voice* voice : voices) {
+        if (voice->Sounding(first, count).count > 0 && !voice->MutedOver(first, count)) {
+            sounding_.push_back(voice);
+        }
+    }
+    if (sounding_.empty()) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        return;
+    }
+    if (mix_.size() < out.size()) mix_.resize(out.size());
+    // A voice that covers the whole stretch writes it; the others add to it.
+    const Voice::Span whole = sounding_.front()->Sounding(first, count);
+    const bool covers = whole.first == first && whole.count == count;
+    if (!covers) std::fill_n(mix_.begin(), out.size(), 0.0f);
+    bool replace = covers;
+    for (const Voice* voice : sounding_) {
+        const Voice::Span span = voice->Sounding(first, count);
+        voice->MixInto(mix_.data(), first, span.first, span.count, replace);
+        replace = false;
+    }
+    const bool exact = sounding_.size() == 1 && sounding_.front()->asDecoded() &&
+                       sounding_.front()->UnityOver(first, count);
+    if (exact) {
+        kernels_.toPcm(mix_.data(), out.data(), out.size());
+    } else {
+        kernels_.toPcmDithered(mix_.data(), 2 * static_cast<std::uint64_t>(first), out.data(),
+                               out.size());
+    }
 }
 
 }  // namespace gyrola::device::sound

@@ -1,5 +1,6 @@
-// Mixes the streams playing on the channels into the 16-bit stereo output, in blocks that end
-// where a stream ends, so that its end callback runs at that point of the sound.
+// Mixes the voices that sound in a stretch of the output timeline, in floating point, into the
+// 16-bit stereo output: dithered, except where one voice plays as decoded at unity gain, which
+// comes out bit for bit as the decoder's own 16-bit output.
 #pragma once
 
 #include <cstddef>
@@ -11,25 +12,23 @@
 
 namespace gyrola::device::sound {
 
-class Stream;
-
-struct Voice {
-    Stream* stream;  // playing on a channel, its end not yet reached
-    float gain;      // linear amplitude, the channel's volume / 255
-};
+class Voice;
 
 class Mixer {
   public:
     Mixer();
 
-    /// Mixes at most out.size() / 2 frames of `voices` into `out` (silence when there are
-    /// none). Stops early at the first frame where a voice has no more to give. Returns the
-    /// frames written.
-    std::size_t Mix(std::span<const Voice> voices, std::span<std::int16_t> out);
+    /// Mixes the output frames [first, first + out.size() / 2) of `voices` into `out`;
+    /// silence where none sounds.
+    void Mix(std::span<Voice* const> voices, std::int64_t first, std::span<std::int16_t> out);
 
   private:
+    void MixPiece(std::span<Voice* const> voices, std::int64_t first, std::span<std::int16_t> out);
+
     VectorKernels kernels_;
+    std::vector<std::int64_t> cuts_;  // where the pieces of a stretch begin and end
     std::vector<float> mix_;
+    std::vector<const Voice*> sounding_;
 };
 
 }  // namespace gyrola::device::sound

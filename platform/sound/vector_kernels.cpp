@@ -4,79 +4,69 @@ namespace gyrola::device::sound {
 
 namespace {
 
-// Output frame i is centred on input frame 2i: the centre tap takes the even frames, every
-// other tap the odd ones. Both split into contiguous runs of whole frames, sample f of the
-// output is a plain convolution over sample f of the runs, so that the stores are contiguous
-// and consecutive samples of both channels fill the vector lanes. Each sample's sum is formed
-// in the same order as with one channel at a time.
-[[gnu::always_inline]] inline void HalveBody(const float* __restrict x, std::size_t m,
-                                             const float* __restrict taps, float* __restrict out) {
-    constexpr std::size_t kReach = 2 * kHalfBandPairs - 1;  // odd frames before the first centre
-    float even[2 * kHalfBandBlock];
-    float odd[2 * (kHalfBandBlock + kReach)];
-    const float* first = x - 2 * kReach;
-    for (std::size_t i = 0; i < m; ++i) {
-        even[2 * i] = x[4 * i];
-        even[2 * i + 1] = x[4 * i + 1];
-    }
-    for (std::size_t j = 0; j < m + kReach; ++j) {
-        odd[2 * j] = first[4 * j];
-        odd[2 * j + 1] = first[4 * j + 1];
-    }
-    for (std::size_t f = 0; f < 2 * m; ++f) {
-        float sum = taps[0] * even[f];
-        for (std::size_t k = 0; k < kHalfBandPairs; ++k) {
-            sum += taps[k + 1] *
-                   (odd[f + 2 * (kHalfBandPairs - 1 - k)] + odd[f + 2 * (kHalfBandPairs + k)]);
-        }
-        out[f] = sum;
-    }
+// Adding and taking away 1.5 * 2^23 rounds a float of magnitude below 2^22 to an integer in
+// the processor's rounding mode, to nearest with ties to even, in a loop that vectorises.
+constexpr float kRound = 12582912.0f;
+
+[[gnu::always_inline]] inline std::int16_t Quantise(float v) {
+    v = v < -32768.0f ? -32768.0f : v;
+    v = v > 32767.0f ? 32767.0f : v;
+    return static_cast<std::int16_t>(static_cast<int>((v + kRound) - kRound));
 }
 
-// Rounded by truncating a value made positive; the pointers never overlap. Written so that
-// the loop vectorises.
-[[gnu::always_inline]] inline void ToPcmBody(const float* __restrict in, float gain,
+// A 32-bit integer hash with good avalanche (two multiply-xorshift rounds).
+[[gnu::always_inline]] inline std::uint32_t Hash(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+[[gnu::always_inline]] inline void ToPcmBody(const float* __restrict in,
                                              std::int16_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Quantise(in[i] * 32768.0f);
+}
+
+// Each half of the hash is one uniform value in [0, 1) of a step; their sum less one is
+// triangular in (-1, 1).
+[[gnu::always_inline]] inline void ToPcmDitheredBody(const float* __restrict in,
+                                                     std::uint64_t first,
+                                                     std::int16_t* __restrict out, std::size_t n) {
+    const auto base = static_cast<std::uint32_t>(first);
     for (std::size_t i = 0; i < n; ++i) {
-        float v = in[i] * gain * 32768.0f + 32768.5f;
-        v = v < 0.5f ? 0.5f : v;
-        v = v > 65535.5f ? 65535.5f : v;
-        out[i] = static_cast<std::int16_t>(static_cast<int>(v) - 32768);
+        const std::uint32_t h = Hash(base + static_cast<std::uint32_t>(i));
+        const float dither =
+            static_cast<float>(static_cast<int>(h & 0xFFFFu) + static_cast<int>(h >> 16)) *
+                (1.0f / 65536.0f) -
+            1.0f;
+        out[i] = Quantise(in[i] * 32768.0f + dither);
     }
 }
 
-void Halve(const float* x, std::size_t m, const float* taps, float* out) {
-    HalveBody(x, m, taps, out);
+void ToPcm(const float* in, std::int16_t* out, std::size_t n) {
+    ToPcmBody(in, out, n);
 }
 
-// GCC's predictive commoning spills the filter taps in the AVX2 copy; clang has no such pass
-// to turn off.
-#if defined(__clang__)
-#define GYROLA_HALVE_AVX2_ATTRIBUTES [[gnu::target("avx2")]]
-#else
-#define GYROLA_HALVE_AVX2_ATTRIBUTES \
-    [[gnu::target("avx2"), gnu::optimize("no-predictive-commoning")]]
-#endif
-
-GYROLA_HALVE_AVX2_ATTRIBUTES void HalveAvx2(const float* x, std::size_t m, const float* taps,
-                                            float* out) {
-    HalveBody(x, m, taps, out);
+void ToPcmDithered(const float* in, std::uint64_t first, std::int16_t* out, std::size_t n) {
+    ToPcmDitheredBody(in, first, out, n);
 }
 
-void ToPcm(const float* in, float gain, std::int16_t* out, std::size_t n) {
-    ToPcmBody(in, gain, out, n);
+[[gnu::target("avx2")]] void ToPcmAvx2(const float* in, std::int16_t* out, std::size_t n) {
+    ToPcmBody(in, out, n);
 }
 
-[[gnu::target("avx2")]] void ToPcmAvx2(const float* in, float gain, std::int16_t* out,
-                                       std::size_t n) {
-    ToPcmBody(in, gain, out, n);
+[[gnu::target("avx2")]] void ToPcmDitheredAvx2(const float* in, std::uint64_t first,
+                                               std::int16_t* out, std::size_t n) {
+    ToPcmDitheredBody(in, first, out, n);
 }
 
 }  // namespace
 
 VectorKernels SelectKernels() {
-    if (__builtin_cpu_supports("avx2")) return {HalveAvx2, ToPcmAvx2};
-    return {Halve, ToPcm};
+    if (__builtin_cpu_supports("avx2")) return {ToPcmAvx2, ToPcmDitheredAvx2};
+    return {ToPcm, ToPcmDithered};
 }
 
 }  // namespace gyrola::device::sound

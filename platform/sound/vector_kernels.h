@@ -1,5 +1,6 @@
-// The library's two hot loops, each built twice: for the baseline processor and for one with
-// 256-bit vectors (AVX2), chosen once when the library starts by what the processor has.
+// The library's hot loop, the conversion of the float mix to 16-bit output, built twice: for
+// the baseline processor and for one with 256-bit vectors (AVX2), chosen once when the
+// library starts by what the processor has.
 #pragma once
 
 #include <cstddef>
@@ -7,18 +8,14 @@
 
 namespace gyrola::device::sound {
 
-/// Non-zero coefficient pairs of the half-band filter that halves a rate.
-constexpr std::size_t kHalfBandPairs = 8;
-/// Outputs that one call of the half-band kernel makes at most.
-constexpr std::size_t kHalfBandBlock = 256;
-
 struct VectorKernels {
-    /// The half-band filter over `m` (at most kHalfBandBlock) output frames of interleaved
-    /// stereo `x`, centred on its frames 0, 2, 4, ...; `taps` holds the centre coefficient and
-    /// then the pairs'. Writes 2 m samples to `out`.
-    void (*halve)(const float* x, std::size_t m, const float* taps, float* out);
-    /// Float samples times `gain` to 16-bit, clipped and rounded to nearest.
-    void (*toPcm)(const float* in, float gain, std::int16_t* out, std::size_t n);
+    /// Float samples (full scale 1) to 16-bit, clipped, rounded to nearest with ties to even
+    /// as the decoder rounds its own 16-bit output: a decoded frame comes out bit for bit.
+    void (*toPcm)(const float* in, std::int16_t* out, std::size_t n);
+    /// The same with triangular dither of one step either way, from two uniform values that a
+    /// hash of each sample's place on the timeline (`first` + i) gives: the same sound always
+    /// comes out the same.
+    void (*toPcmDithered)(const float* in, std::uint64_t first, std::int16_t* out, std::size_t n);
 };
 
 /// The kernels for the processor the library runs on.

@@ -7,6 +7,8 @@
 
 #include "e2e_run.h"
 #include "face_input.h"
+#include "support/album_check.h"
+#include "support/player_sound.h"
 #include "support/png_reader.h"
 #include "support/test_device.h"
 #include "support/wav_reader.h"
@@ -208,43 +210,45 @@ TEST_F(E2eTest, OutputsThatCannotBeWrittenFailTheRun) {
     EXPECT_NE(o.err.find(shot.string()), std::string::npos) << o.err;
 }
 
-constexpr int kMixRate = 22050;       // the player's
-constexpr int kDefaultVolume = 50;    // percent, with no settings saved
-constexpr std::size_t kBlock = 1024;  // frames the sound library mixes at a time
+constexpr int kDefaultVolume = 50;  // percent, with no settings saved
+// The largest difference from the library's own rendering: each side's dither.
+constexpr int kDitherSteps = 2;
 
-std::vector<std::int16_t> LeftChannel(const Wav& wav) {
-    std::vector<std::int16_t> left;
-    for (std::size_t i = 0; i + 1 < wav.samples.size(); i += 2) left.push_back(wav.samples[i]);
-    return left;
-}
-
-// What the device's sound library makes of `file` at the player's mix rate and volume: the left
-// channel, from its first frame to the millisecond of its end.
+// What the device's sound library makes of `file` at the handheld's rate and the player's
+// volume: the left channel, from its first frame to its last, as many as the file's own
+// frames make at that rate.
 std::vector<std::int16_t> Reference(const std::filesystem::path& file) {
     TempDir out;
     const auto wav = out.path() / "reference.wav";
-    std::uint64_t endMs = 0;
     {
-        TestDevice device([&](device::Options& options) { options.audioOut = wav; });
+        TestDevice device([&](device::Options& options) {
+            options.audioOut = wav;
+            options.mixRate = kPlayerMixRate;
+        });
         FSOUND_SetBufferSize(200);
-        FSOUND_Init(kMixRate, 48, FSOUND_INIT_GLOBALFOCUS);
+        FSOUND_Init(kPlayerMixRate, 48, FSOUND_INIT_GLOBALFOCUS);
         std::filesystem::copy_file(file, device.storage() / "track.mp3");
-        FSOUND_STREAM* stream = FSOUND_Stream_Open("\\track.mp3", 0x2131, 0, 0);
+        FSOUND_STREAM* stream = FSOUND_Stream_Open("\\track.mp3", kPlayerStreamMode, 0, 0);
         FSOUND_SetVolume(FSOUND_Stream_Play(FSOUND_FREE, stream), kDefaultVolume * 255 / 100);
-        auto& clock = device.device().clock;
-        clock.AdvanceTo(clock.NextDeadline().value_or(0));
-        endMs = clock.Now();
+        device.device().clock.Sleep(static_cast<std::uint32_t>(FSOUND_Stream_GetLengthMs(stream)) +
+                                    10);
     }
-    auto left = LeftChannel(ReadWav(wav).value_or(Wav{}));
-    left.resize(std::min<std::size_t>(left.size(), endMs * kMixRate / 1000));
+    auto left = Left(ReadWav(wav).value_or(Wav{}).samples);
+    const Decoded decoded = Mpg123Decode(file);
+    left.resize(std::min<std::size_t>(
+        left.size(), static_cast<std::size_t>(std::llround(double(decoded.left.size()) *
+                                                           kPlayerMixRate / decoded.rate))));
     return left;
 }
 
-// Whether `heard` holds `track` whole from frame `at`.
+// Whether `heard` holds `track` whole from frame `at`, but for dither.
 bool HoldsAt(const std::vector<std::int16_t>& heard, std::size_t at,
              const std::vector<std::int16_t>& track) {
-    return at + track.size() <= heard.size() &&
-           std::equal(track.begin(), track.end(), heard.begin() + static_cast<long>(at));
+    if (at + track.size() > heard.size()) return false;
+    for (std::size_t i = 0; i < track.size(); ++i) {
+        if (std::abs(heard[at + i] - track[i]) > kDitherSteps) return false;
+    }
+    return true;
 }
 
 bool SilentBetween(const std::vector<std::int16_t>& heard, std::size_t from, std::size_t to) {
@@ -316,7 +320,7 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     const auto end = dir.path() / "end.png";
     const auto wav = dir.path() / "heard.wav";
     const Outcome o =
-        Run({"--headless", "--audio-out", wav.string(), "--script",
+        Run({"--headless", "--mix-rate", "22050", "--audio-out", wav.string(), "--script",
              Script("wait 500\n"
                     "screenshot " +
                     start.string() + "\n" + CENTRE +     // Explore
@@ -332,31 +336,35 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
                     end.string() + "\n")});
     ASSERT_EQ(o.status, 0) << o.err;
 
-    // The WAV: Lanterns from its first sample, each next track within one block of the end
-    // of the one before, then silence.
-    const auto heard = LeftChannel(ReadWav(wav).value_or(Wav{}));
+    // The WAV, at the handheld's rate asked for: Lanterns from its first sample, each next
+    // track from the frame after the last of the one before, then silence.
+    const auto wavRead = ReadWav(wav);
+    ASSERT_TRUE(wavRead);
+    EXPECT_EQ(wavRead->rate, kPlayerMixRate);
+    const auto heard = Left(wavRead->samples);
     const auto it = std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; });
     ASSERT_NE(it, heard.end()) << "nothing was heard";
     const auto lanterns = Reference(source / "02 Lanterns.mp3");
-    ASSERT_GT(lanterns.size(), std::size_t{kMixRate});
-    const auto lead = static_cast<std::size_t>(
-        std::find_if(lanterns.begin(), lanterns.end(), [](std::int16_t s) { return s != 0; }) -
-        lanterns.begin());
-    std::size_t at = static_cast<std::size_t>(it - heard.begin()) - lead;
-    ASSERT_TRUE(HoldsAt(heard, at, lanterns)) << "from frame " << at;
+    ASSERT_GT(lanterns.size(), std::size_t{kPlayerMixRate});
+    std::size_t at = static_cast<std::size_t>(it - heard.begin());
+    // Dither may lift a silent first sample: the track lies within a few frames of the first
+    // sound.
+    const std::size_t sound = at;
+    while (at > sound - std::min<std::size_t>(sound, 8) && !HoldsAt(heard, at, lanterns)) --at;
+    ASSERT_TRUE(HoldsAt(heard, at, lanterns)) << "near frame " << sound;
     at += lanterns.size();
     for (const char* next : {"03 Slow Current.mp3", "04 Evening Harbour.mp3"}) {
         SCOPED_TRACE(next);
-        const auto track = Reference(source / next);
-        ASSERT_GT(track.size(), std::size_t{kMixRate});
+        auto track = Reference(source / next);
+        ASSERT_GT(track.size(), std::size_t{kPlayerMixRate});
         std::size_t gap = 0;
-        while (gap <= kBlock && !HoldsAt(heard, at + gap, track)) ++gap;
-        ASSERT_LE(gap, kBlock) << "not found within a block of frame " << at;
-        EXPECT_TRUE(SilentBetween(heard, at, at + gap));
+        while (gap <= 64 && !HoldsAt(heard, at + gap, track)) ++gap;
+        EXPECT_EQ(gap, 0u) << "at frame " << at;
         at += gap + track.size();
     }
-    EXPECT_TRUE(SilentBetween(heard, at, heard.size())) << "the queue ended with the folder";
-    EXPECT_GT(heard.size(), at + kMixRate) << "and the run went on";
+    EXPECT_TRUE(SilentBetween(heard, at + kPlayerMixRate / 100, heard.size()))
+        << "the queue ended with the folder";
+    EXPECT_GT(heard.size(), at + kPlayerMixRate) << "and the run went on";
 
     // The now-playing screen shows the tag of Lanterns.
     const auto shot = ReadPng(playing);
@@ -388,6 +396,40 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
             const auto i = static_cast<std::size_t>(y * FACE_WIDTH + x);
             ASSERT_EQ(first->pixels[i], last->pixels[i]) << x << "," << y;
         }
+    }
+}
+
+// An album cut from one sine, each track encoded alone: played by the real program headless,
+// at the files' own rate, it is the sine unbroken, sample for sample as mpg123 decodes the
+// tracks, with nothing between them and its exact length. Joins inside an MPEG frame and at
+// its edge alike.
+TEST_F(E2eTest, AnAlbumCutFromOneSinePlaysWithoutAGapAtTheFilesRate) {
+    const std::vector<std::pair<std::string, fixtures::AlbumSpec>> albums = {
+        {"album_odd", fixtures::OddAlbum(kAlbumRate)},
+        {"album_exact", fixtures::ExactAlbum(kAlbumRate)}};
+    for (const auto& [name, album] : albums) {
+        SCOPED_TRACE(name);
+        const auto tracks = SineAlbum(album, name);
+        const auto folder = dir.path() / "music" / "Sine";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& track : tracks)
+            std::filesystem::copy_file(track, folder / track.filename());
+        const auto wav = dir.path() / (name + ".wav");
+        // Explore, the one folder, its first track; then the album plays to its end.
+        const Outcome o = Run({"--audio-out", wav.string(), "--script",
+                               Script("wait 500\n" + CENTRE + "wait 100\n" + CENTRE + "wait 100\n" +
+                                      CENTRE + "wait 8000\n")
+                                   .string()});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const auto heard = ReadWav(wav);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->rate, kAlbumRate);
+        const AlbumHeard found = FindAlbum(Left(heard->samples), DecodeJoined(tracks));
+        ASSERT_TRUE(found.found);
+        EXPECT_NEAR(found.gain, kDefaultVolume * 255 / 100 / 255.0, 0.001);
+        EXPECT_LE(found.worst, kDitherSteps);
+        EXPECT_EQ(found.outside, 0) << "nothing before the album or after it";
     }
 }
 

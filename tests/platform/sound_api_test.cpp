@@ -20,7 +20,8 @@ class SoundApiTest : public SoundTest {
 TEST_F(SoundApiTest, EveryCallBeforeInitFailsWithCode2) {
     Boot(Output::Clock, /*init=*/false);
     const auto bogus = reinterpret_cast<FSOUND_STREAM*>(std::uintptr_t{1});
-    EXPECT_EQ(FSOUND_Stream_Open(PlaceFixture("cbr_44k_stereo").c_str(), 0x2131, 0, 0), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open(PlaceFixture("cbr_44k_stereo").c_str(), kPlayerStreamMode, 0, 0),
+              nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED);
     const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
         {"SetEndCallback", [&] { return FSOUND_Stream_SetEndCallback(bogus, nullptr, nullptr); }},
@@ -44,11 +45,10 @@ TEST_F(SoundApiTest, InitFaultHookFailsTheNextAttemptsThenInitSucceedsOnce) {
     Boot(Output::Clock, /*init=*/false);
     device::sound::FailNextInits(10, 25);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_FALSE(FSOUND_Init(22050, 48, 2)) << i;
+        EXPECT_FALSE(FSOUND_Init(kPlayerMixRate, 48, 2)) << i;
         EXPECT_EQ(FSOUND_GetError(), 25);
     }
-    EXPECT_TRUE(FSOUND_Init(22050, 48, 2));
-    EXPECT_EQ(host_->spec().rate, 22050);
+    EXPECT_TRUE(FSOUND_Init(kPlayerMixRate, 48, 2));
     EXPECT_EQ(host_->spec().channels, 2);
     // A second start is refused and the running library stays; so is a late buffer size.
     EXPECT_FALSE(FSOUND_Init(44100, 48, 2));
@@ -58,24 +58,48 @@ TEST_F(SoundApiTest, InitFaultHookFailsTheNextAttemptsThenInitSucceedsOnce) {
     EXPECT_NE(OpenFixture("cbr_44k_stereo"), nullptr);
 }
 
-TEST_F(SoundApiTest, BufferSizeSetsTheOutputBufferAndBadArgumentsAreRefused) {
+TEST_F(SoundApiTest, DeviceBufferStaysShortAndBadArgumentsAreRefused) {
     Boot(Output::Clock, /*init=*/false);
     EXPECT_FALSE(FSOUND_SetBufferSize(0));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
     EXPECT_TRUE(FSOUND_SetBufferSize(100));
     EXPECT_FALSE(FSOUND_Init(0, 48, 2));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
-    EXPECT_FALSE(FSOUND_Init(22050, 0, 2));
+    EXPECT_FALSE(FSOUND_Init(kPlayerMixRate, 0, 2));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
     EXPECT_TRUE(FSOUND_Init(44100, 4, 2));
-    EXPECT_EQ(host_->spec().bufferFrames, 4410);
+    // Whatever buffering is asked for, a change is heard within a short device buffer.
+    EXPECT_GT(host_->spec().bufferFrames, 0);
+    EXPECT_LE(host_->spec().bufferFrames, 480);
+}
+
+TEST_F(SoundApiTest, TheLibraryMixesAtTheOutputsRateOrTheOneTheDeviceAsksFor) {
+    // The rate the player passes is what a handheld could afford; the output's own counts.
+    for (const int rate : {48000, 44100, 8000}) {
+        device_.reset();
+        device_ = std::make_unique<TestDevice>(
+            nullptr, SoundTestHost::Make(Output::Clock, &host_, true, rate));
+        ASSERT_TRUE(FSOUND_Init(kPlayerMixRate, 48, 2));
+        EXPECT_EQ(host_->spec().rate, rate);
+        FSOUND_STREAM* stream = OpenFixture("cbr_48k_stereo");
+        ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+        Run(1000);
+        EXPECT_EQ(host_->heardFrames(), std::size_t(rate));
+        EXPECT_EQ(FSOUND_Stream_GetTime(stream), 1000);
+    }
+    // The device's --mix-rate is what the output is asked for.
+    device_.reset();
+    device_ = std::make_unique<TestDevice>([](device::Options& o) { o.mixRate = 32000; },
+                                           SoundTestHost::Make(Output::Clock, &host_));
+    ASSERT_TRUE(FSOUND_Init(kPlayerMixRate, 48, 2));
+    EXPECT_EQ(host_->spec().rate, 32000);
 }
 
 TEST_F(SoundApiTest, InitFailsWithCode3WhenNoOutputDeviceOpens) {
     Boot(Output::None, /*init=*/false);
-    EXPECT_FALSE(FSOUND_Init(22050, 48, 2));
+    EXPECT_FALSE(FSOUND_Init(kPlayerMixRate, 48, 2));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INIT);
-    EXPECT_EQ(FSOUND_Stream_Open("\\a.mp3", 0x2131, 0, 0), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open("\\a.mp3", kPlayerStreamMode, 0, 0), nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_UNINITIALIZED);
 }
 
@@ -104,7 +128,7 @@ TEST_F(SoundApiTest, NullAndClosedStreamsAndBadChannelsFailHarmlesslyWithCode14)
     EXPECT_FALSE(FSOUND_SetVolume(0, 256));
     EXPECT_FALSE(FSOUND_Stream_SetTime(open, -1));
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
-    EXPECT_EQ(FSOUND_Stream_Open(nullptr, 0x2131, 0, 0), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open(nullptr, kPlayerStreamMode, 0, 0), nullptr);
     EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
 }
 
@@ -128,7 +152,7 @@ TEST_F(SoundApiTest, FilesThatAreNotMusicFailToOpenWithTheirCode) {
         {"\\pipe.mp3", FMOD_ERR_FILE_BAD},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FSOUND_Stream_Open(c.path.c_str(), 0x2131, 0, 0), nullptr) << c.path;
+        EXPECT_EQ(FSOUND_Stream_Open(c.path.c_str(), kPlayerStreamMode, 0, 0), nullptr) << c.path;
         EXPECT_EQ(FSOUND_GetError(), c.error) << c.path;
     }
 }

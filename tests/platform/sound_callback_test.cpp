@@ -1,7 +1,7 @@
-// End callbacks: once per stream that plays to its end, never for a stop or a close, free to
-// call back into the library; the idle device runs exactly to a stream's end; and the same
-// on an output that a sound card pulls on its own thread, which is open only while there is
-// sound for it.
+// End notices: once per stream that plays to its end, a lead before its last frame is heard,
+// never for a stop or a close, free to call back into the library, where the next stream
+// follows without a gap; the idle device runs exactly to a notice; and the same on an output
+// that a sound card pulls on its own thread, which is open while a stream is open.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -58,7 +58,7 @@ TEST_F(SoundCallbackTest, EndArrivesOncePerStreamThatPlaysToItsEndButNotOnStopOr
     EXPECT_EQ(ends.count(), 2u);
 }
 
-TEST_F(SoundCallbackTest, IdleDeviceRunsExactlyToTheEndOfTheStream) {
+TEST_F(SoundCallbackTest, IdleDeviceRunsToTheNoticeALeadBeforeTheEnd) {
     Ends ends;
     FSOUND_STREAM* stream = OpenFixture("exact_59999ms_48k");
     FSOUND_Stream_SetEndCallback(stream, &Ends::Callback, &ends);
@@ -68,18 +68,29 @@ TEST_F(SoundCallbackTest, IdleDeviceRunsExactlyToTheEndOfTheStream) {
     auto& clock = device_->device().clock;
     const auto due = clock.NextDeadline();
     ASSERT_TRUE(due);
-    // 59,999.98 ms, counted in whole frames of the output from where the stream started.
-    EXPECT_NEAR(double(*due - start), 60000, 1);
+    // 59,999.98 ms counted in whole frames of the output from where the stream started, less
+    // the lead that gives the player time to open the next track.
+    EXPECT_NEAR(double(*due - start), 60000 - kEndLeadMs, 1);
     clock.AdvanceTo(*due - 1);
     EXPECT_EQ(ends.count(), 0u);
     EXPECT_EQ(clock.NextDeadline(), due);
     clock.AdvanceTo(*due);
     EXPECT_EQ(ends.count(), 1u);
     EXPECT_FALSE(clock.NextDeadline());
-    // A seek moves the deadline with it; a stopped stream has none.
+    // The stream is still heard to its last frame.
+    EXPECT_NEAR(FSOUND_Stream_GetTime(stream), 60000 - kEndLeadMs, 1);
+    const std::size_t lead = host_->heardFrames();
+    Run(kEndLeadMs);
+    EXPECT_EQ(FSOUND_Stream_GetTime(stream), 59999);
+    EXPECT_GT(Rms(host_->heardFrames() - 100, host_->heardFrames() - 10), 5000);
+    EXPECT_GT(host_->heardFrames(), lead);
+    // A seek moves the deadline with it (the new place follows the old one's ramp down); a
+    // stopped stream has none.
     FSOUND_Stream_Play(FSOUND_FREE, stream);
+    Run(100);
     FSOUND_Stream_SetTime(stream, 59000);
-    EXPECT_NEAR(double(clock.NextDeadline().value_or(0)), double(Now() + 1000), 1);
+    EXPECT_NEAR(double(clock.NextDeadline().value_or(0)),
+                double(Now() + kRampMs + 1000 - kEndLeadMs), 1);
     FSOUND_Stream_Stop(stream);
     EXPECT_FALSE(clock.NextDeadline());
 }
@@ -99,7 +110,8 @@ struct Chain {
         EXPECT_TRUE(FSOUND_Stream_Close(stream));
         chain->current = nullptr;
         if (!chain->next.empty()) {
-            chain->current = FSOUND_Stream_Open(chain->next.front().c_str(), 0x2131, 0, 0);
+            chain->current =
+                FSOUND_Stream_Open(chain->next.front().c_str(), kPlayerStreamMode, 0, 0);
             chain->next.erase(chain->next.begin());
             EXPECT_TRUE(FSOUND_Stream_SetEndCallback(chain->current, &Chain::Callback, chain));
             EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain->current), 0);
@@ -114,7 +126,7 @@ TEST_F(SoundCallbackTest, CallbackClosesOpensAndPlaysTheNextStreamWithoutAGap) {
     const std::string a = PlaceFixture("big_picture");
     const std::string b = PlaceFixture("cbr_44k_stereo");
     Chain chain{this, {b, a}};
-    chain.current = FSOUND_Stream_Open(a.c_str(), 0x2131, 0, 0);
+    chain.current = FSOUND_Stream_Open(a.c_str(), kPlayerStreamMode, 0, 0);
     FSOUND_Stream_SetEndCallback(chain.current, &Chain::Callback, &chain);
     const std::size_t start = host_->heardFrames();
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain.current), 0);
@@ -122,12 +134,12 @@ TEST_F(SoundCallbackTest, CallbackClosesOpensAndPlaysTheNextStreamWithoutAGap) {
     EXPECT_EQ(chain.ended, 3);
     EXPECT_EQ(chain.current, nullptr);
     // 5 + 10 + 5 seconds of tone, with no silence where one stream followed another.
-    const std::size_t end = start + 20 * 22050;
+    const std::size_t end = start + 20 * kPlayerMixRate;
     const auto heard = host_->heard();
     for (std::size_t at = start; at + 220 < end; at += 220) {
         ASSERT_GT(LeftRms(heard, at, at + 220), 5000) << "silence at frame " << at - start;
     }
-    EXPECT_LT(Rms(end + 100, end + 2205), 1);
+    EXPECT_EQ(Rms(end, end + 2205), 0);
 }
 
 // Waits (ten seconds at most, for a loaded machine) until `done` holds.
@@ -148,7 +160,7 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
         std::unique_ptr<TestDevice>& device;
         ~StopLibrary() { device.reset(); }
     } stopLibrary{device_};
-    chain.current = FSOUND_Stream_Open(a.c_str(), 0x2131, 0, 0);
+    chain.current = FSOUND_Stream_Open(a.c_str(), kPlayerStreamMode, 0, 0);
     FSOUND_Stream_SetEndCallback(chain.current, &Chain::Callback, &chain);
     ASSERT_TRUE(FSOUND_Stream_SetTime(chain.current, 4500));
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain.current), 0);
@@ -170,26 +182,33 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     EXPECT_EQ(chain.current, nullptr);
 }
 
-TEST_F(SoundCallbackTest, SoundCardIsClosedWhileNothingPlaysAndTheStreamGoesOnWhenReopened) {
+TEST_F(SoundCallbackTest, SoundCardStaysOpenWhileAStreamIsOpenAndClosesAfterTheLast) {
     Boot(SoundTestHost::Output::Thread);
     FSOUND_STREAM* stream = OpenFixture("big_picture");
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= 1000; }));
     EXPECT_TRUE(FSOUND_Stream_Stop(stream));
     const int stoppedAt = FSOUND_Stream_GetTime(stream);
-    // The card that FSOUND_Init opened closes a while after the stream stopped.
+    // Paused longer than an idle output lingers, the card stays open: a resume is prompt.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_TRUE(host_->isOpen());
-    ASSERT_TRUE(WaitFor([&] { return !host_->isOpen(); }));
+    const std::size_t resumedAt = host_->heardFrames();
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    ASSERT_TRUE(WaitFor([&] { return host_->heardFrames() >= resumedAt + 2205; }));
     EXPECT_EQ(host_->opens(), 1);
-    EXPECT_EQ(FSOUND_Stream_GetTime(stream), stoppedAt);
+    EXPECT_GT(Rms(resumedAt + 441, resumedAt + 2205), 5000);
+    ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= stoppedAt + 500; }));
 
-    // Played again, it opens once more; its first pull is the tone, from where it stopped.
+    // With no stream left open it closes a while later, and opens again for the next.
+    FSOUND_Stream_Stop(stream);
+    FSOUND_Stream_Close(stream);
+    ASSERT_TRUE(WaitFor([&] { return !host_->isOpen(); }));
     const std::size_t reopenedAt = host_->heardFrames();
+    stream = OpenFixture("big_picture");
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     ASSERT_TRUE(WaitFor([&] { return host_->heardFrames() >= reopenedAt + 2205; }));
     EXPECT_EQ(host_->opens(), 2);
-    EXPECT_GT(Rms(reopenedAt, reopenedAt + 2205), 5000);
-    ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= stoppedAt + 500; }));
+    EXPECT_GT(Rms(reopenedAt, reopenedAt + 2205), 5000);  // its first pull is the tone
     FSOUND_Stream_Close(stream);
 }
 

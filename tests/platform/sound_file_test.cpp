@@ -22,7 +22,7 @@ TEST_F(SoundFileTest, FileCutOrRemovedUnderAPlayingStreamIsReportedOnce) {
         };
     for (const auto& [what, fault] : faults) {
         const std::string path = PlaceFixture("cbr_44k_stereo");
-        FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), 0x2131, 0, 0);
+        FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), kPlayerStreamMode, 0, 0);
         ASSERT_NE(stream, nullptr) << what;
         int ends = 0;
         FSOUND_Stream_SetEndCallback(stream, &CountEnd, &ends);

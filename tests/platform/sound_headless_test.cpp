@@ -24,18 +24,19 @@ std::vector<std::int16_t> WavSamples(const std::filesystem::path& file) {
 TEST(SoundHeadlessHostTest, AudioOutHoldsTheTrackFromPlayToEndAndNothingElse) {
     TempDir out;
     const auto wav = out.path() / "heard.wav";
+    constexpr int kRate = 44100;  // the headless output's own
     int ends = 0;
     std::size_t startFrame = 0;
     std::uint64_t endMs = 0;
     {
         TestDevice device([&](device::Options& options) { options.audioOut = wav; });
         ASSERT_TRUE(FSOUND_SetBufferSize(200));
-        ASSERT_TRUE(FSOUND_Init(22050, 48, 2));
+        ASSERT_TRUE(FSOUND_Init(kPlayerMixRate, 48, 2));
         std::filesystem::copy_file(SoundFixtures().at("cbr_22k_mono"),
                                    device.storage() / "mono.mp3");
         auto& clock = device.device().clock;
         clock.Sleep(250);
-        FSOUND_STREAM* stream = FSOUND_Stream_Open("\\mono.mp3", 0x2131, 0, 0);
+        FSOUND_STREAM* stream = FSOUND_Stream_Open("\\mono.mp3", kPlayerStreamMode, 0, 0);
         ASSERT_NE(stream, nullptr);
         FSOUND_Stream_SetEndCallback(
             stream,
@@ -44,27 +45,28 @@ TEST(SoundHeadlessHostTest, AudioOutHoldsTheTrackFromPlayToEndAndNothingElse) {
                 return 1;
             },
             &ends);
-        startFrame = 250 * 22050 / 1000;
+        startFrame = 250 * kRate / 1000;
         ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
-        // What an idle device does: run to the next deadline, which is the track's end.
+        // What an idle device does: run to the next deadline, which is the end's notice.
         const auto due = clock.NextDeadline();
         ASSERT_TRUE(due);
         clock.AdvanceTo(*due);
         EXPECT_EQ(ends, 1);
+        clock.Sleep(kEndLeadMs);
         EXPECT_EQ(FSOUND_Stream_GetTime(stream), 10000);
         clock.Sleep(500);
         endMs = clock.Now();
     }
     const auto samples = WavSamples(wav);
-    ASSERT_EQ(samples.size() / 2, endMs * 22050 / 1000);
-    const std::size_t endFrame = startFrame + 220500;
+    ASSERT_EQ(samples.size() / 2, endMs * kRate / 1000);
+    const std::size_t endFrame = startFrame + 10 * kRate;
     EXPECT_EQ(LeftRms(samples, 0, startFrame), 0);
     EXPECT_GT(LeftRms(samples, startFrame, startFrame + 100), 5000);
     EXPECT_GT(LeftRms(samples, endFrame - 100, endFrame), 5000);
-    EXPECT_EQ(LeftRms(samples, endFrame + 1, samples.size() / 2), 0);
-    // Mono plays the same on both sides.
+    EXPECT_EQ(LeftRms(samples, endFrame, samples.size() / 2), 0);
+    // Mono plays the same on both sides, but for each side's own dither.
     for (std::size_t i = startFrame; i < endFrame; i += 997) {
-        ASSERT_EQ(samples[2 * i], samples[2 * i + 1]) << i;
+        ASSERT_LE(std::abs(samples[2 * i] - samples[2 * i + 1]), 2) << i;
     }
 }
 

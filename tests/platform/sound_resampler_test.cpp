@@ -1,5 +1,5 @@
-// Rate conversion: exact frame counts, a flat pass band, suppressed aliases and seamless
-// restarts; and the ready buffer that a sound card's thread copies from.
+// Rate conversion: exact frame counts, a flat pass band, images and aliases far below hearing,
+// and a clean start after a reset; and the ready buffer that a sound card's thread copies from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,115 +13,127 @@
 namespace gyrola::device::sound {
 namespace {
 
-std::vector<float> Sine(int rate, double hz, std::size_t frames, std::size_t first = 0) {
+std::vector<float> Sine(int rate, double hz, std::size_t frames) {
     std::vector<float> out(2 * frames);
     for (std::size_t i = 0; i < frames; ++i) {
-        const float v = static_cast<float>(
-            0.5 * std::sin(2 * std::numbers::pi * hz * double(first + i) / rate));
+        const auto v =
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
         out[2 * i] = v;
         out[2 * i + 1] = -v;
     }
     return out;
 }
 
-// Feeds `input` in uneven chunks, as a decoder does, and collects every output frame. With
-// `inPlace` each chunk is written into the resampler's room first, as the decoder writes it.
-std::vector<float> Convert(Resampler& resampler, const std::vector<float>& input, bool finish,
-                           bool inPlace = false) {
+// Feeds `input` in uneven chunks, as a decoder does, and collects every output frame.
+std::vector<float> Convert(Resampler& resampler, const std::vector<float>& input) {
     std::vector<float> out;
-    std::size_t fed = 0;
+    std::vector<float> room;
     const std::size_t frames = input.size() / 2;
-    for (std::size_t chunk = 1; fed < frames; chunk = chunk * 3 % 1153 + 1) {
+    for (std::size_t fed = 0, chunk = 1; fed < frames; chunk = chunk * 3 % 1153 + 1) {
         const std::size_t n = std::min(chunk, frames - fed);
-        const auto chunkSamples = std::span(input).subspan(2 * fed, 2 * n);
-        if (inPlace) {
-            const std::span<float> room = resampler.Room(n);
-            std::copy(chunkSamples.begin(), chunkSamples.end(), room.begin());
-            resampler.Feed(room);
-        } else {
-            resampler.Feed(chunkSamples);
-        }
+        room.resize(2 * resampler.Room(n));
+        const std::size_t made = resampler.Convert(std::span(input).subspan(2 * fed, 2 * n), room);
+        out.insert(out.end(), room.begin(), room.begin() + 2 * static_cast<long>(made));
         fed += n;
-        std::vector<float> block(2 * resampler.Ready());
-        out.insert(out.end(), block.begin(),
-                   block.begin() + 2 * resampler.Produce(block.data(), block.size() / 2));
     }
-    if (finish) resampler.Finish();
-    std::vector<float> block(2 * resampler.Ready());
-    out.insert(out.end(), block.begin(),
-               block.begin() + 2 * resampler.Produce(block.data(), block.size() / 2));
+    room.resize(2 * 1024);
+    for (std::size_t made = 1; made > 0;) {
+        made = resampler.Drain(room);
+        out.insert(out.end(), room.begin(), room.begin() + 2 * static_cast<long>(made));
+    }
     return out;
 }
 
-double Rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i) sum += double(s[2 * i]) * s[2 * i];
-    return std::sqrt(sum / double(to - from));
-}
-
-TEST(SoundResamplerTest, InputWrittenInPlaceConvertsExactlyAsACopiedOne) {
-    for (const auto& [src, dst] :
-         std::vector<std::pair<int, int>>{{44100, 22050}, {48000, 22050}, {44100, 44100}}) {
-        const auto input = Sine(src, 440, 3 * static_cast<std::size_t>(src) + 5);
-        Resampler copied(src, dst);
-        Resampler inPlace(src, dst);
-        EXPECT_EQ(Convert(copied, input, true), Convert(inPlace, input, true, true))
-            << src << "->" << dst;
+// The left channel's amplitude at `hz` and what is left of it without that tone, both relative
+// to the input's 0.5, over the middle half of `out`.
+struct Fit {
+    double gain;
+    double residual;
+};
+Fit FitTone(const std::vector<float>& out, int rate, double hz) {
+    const std::size_t n = out.size() / 2;
+    double c = 0;
+    double s = 0;
+    const std::size_t from = n / 4;
+    // Whole periods of the fit frequency, so that sine and cosine are orthogonal over them.
+    const std::size_t to =
+        from + static_cast<std::size_t>(std::floor(double(n / 2) * hz / rate) * rate / hz);
+    for (std::size_t i = from; i < to; ++i) {
+        const double w = 2 * std::numbers::pi * hz * double(i) / rate;
+        c += out[2 * i] * std::cos(w);
+        s += out[2 * i] * std::sin(w);
     }
+    c *= 2.0 / double(to - from);
+    s *= 2.0 / double(to - from);
+    double residual = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const double w = 2 * std::numbers::pi * hz * double(i) / rate;
+        const double r = out[2 * i] - c * std::cos(w) - s * std::sin(w);
+        residual += r * r;
+    }
+    return {std::hypot(c, s) / 0.5, std::sqrt(2 * residual / double(to - from)) / 0.5};
 }
 
-TEST(SoundResamplerTest, CountsArePassBandFlatAndInPhaseForEveryRatio) {
+TEST(SoundResamplerTest, EqualRatesPassAndCountsAreExactForEveryRatio) {
+    EXPECT_TRUE(Resampler(44100, 44100).passes());
     const std::vector<std::pair<int, int>> ratios = {{44100, 22050}, {48000, 22050}, {32000, 22050},
-                                                     {22050, 44100}, {44100, 44100}, {11025, 48000},
-                                                     {8000, 22050},  {24000, 44100}};
+                                                     {22050, 44100}, {44100, 48000}, {11025, 48000},
+                                                     {8000, 192000}, {48000, 44100}};
     for (const auto& [src, dst] : ratios) {
-        const std::size_t frames = static_cast<std::size_t>(src) + 77;
         Resampler resampler(src, dst);
-        const auto out = Convert(resampler, Sine(src, 1000, frames), true);
-        const std::size_t expected = (frames * dst + src - 1) / src;
-        ASSERT_EQ(out.size() / 2, expected) << src << "->" << dst;
-        EXPECT_TRUE(resampler.Drained());
-        // Away from the edges the output is the same sine at the new rate, right and left.
-        double worst = 0;
-        const auto ideal = Sine(dst, 1000, expected);
-        for (std::size_t i = expected / 4; i < expected * 3 / 4; ++i) {
-            worst = std::max(worst, std::abs(double(out[2 * i]) - ideal[2 * i]));
-            worst = std::max(worst, std::abs(double(out[2 * i + 1]) - ideal[2 * i + 1]));
-        }
-        EXPECT_LT(worst, 2e-3) << src << "->" << dst;
+        ASSERT_FALSE(resampler.passes());
+        const std::size_t frames = static_cast<std::size_t>(src) + 77;
+        const auto out = Convert(resampler, Sine(src, 1000, frames));
+        EXPECT_EQ(std::int64_t(out.size() / 2), resampler.OutputFrames(std::int64_t(frames)))
+            << src << "->" << dst;
+        // In phase: the same sine at the new rate, right and left.
+        const Fit fit = FitTone(out, dst, 1000);
+        EXPECT_NEAR(fit.gain, 1.0, 1e-4) << src << "->" << dst;
+        EXPECT_LT(fit.residual, 1e-5) << src << "->" << dst;
     }
 }
 
-TEST(SoundResamplerTest, TonesAboveTheNewNyquistRateAreSuppressed) {
-    for (const auto& [src, hz] :
-         std::vector<std::pair<int, double>>{{44100, 15000}, {48000, 14000}, {32000, 12500}}) {
-        Resampler resampler(src, 22050);
-        const auto out = Convert(resampler, Sine(src, hz, static_cast<std::size_t>(src)), true);
-        const std::size_t n = out.size() / 2;
-        EXPECT_LT(Rms(out, n / 4, n * 3 / 4), 0.354 * 1e-3) << src << " Hz " << hz;  // -60 dB
+TEST(SoundResamplerTest, PassBandIsFlatTo20kHzAndImagesAreBelow100dB) {
+    // Between the CD rate and a sound card's 48 kHz, both ways, and down to the handheld's
+    // rate: every tone the lower rate holds comes out at its level within 0.1 dB with nothing
+    // else beside it; one it cannot hold leaves nothing at all.
+    struct Case {
+        int src;
+        int dst;
+        double hz;
+    };
+    std::vector<Case> cases;
+    for (double hz : {1000.0, 10000.0, 15000.0, 19000.0, 20000.0}) {
+        cases.push_back({44100, 48000, hz});
+        cases.push_back({48000, 44100, hz});
+    }
+    for (double hz = 11000; hz <= 20000; hz += 1000) {
+        cases.push_back({44100, 48000, hz});
+        cases.push_back({44100, 22050, hz});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.src) + "->" + std::to_string(c.dst) + " at " +
+                     std::to_string(int(c.hz)) + " Hz");
+        Resampler resampler(c.src, c.dst);
+        const auto out = Convert(resampler, Sine(c.src, c.hz, static_cast<std::size_t>(c.src)));
+        if (c.hz < 0.45 * c.dst) {
+            const Fit fit = FitTone(out, c.dst, c.hz);
+            EXPECT_NEAR(20 * std::log10(fit.gain), 0, 0.1);
+            EXPECT_LT(20 * std::log10(fit.residual), -100);
+        } else if (c.hz > 0.5 * c.dst) {
+            EXPECT_LT(20 * std::log10(FitTone(out, c.dst, c.dst - c.hz).residual + 1e-12), -100);
+        }
     }
 }
 
-TEST(SoundResamplerTest, RestartWithHistoryContinuesSeamlessly) {
-    for (const auto& [src, dst] :
-         std::vector<std::pair<int, int>>{{44100, 22050}, {48000, 22050}}) {
-        const std::size_t frames = 20000;
-        Resampler whole(src, dst);
-        const auto reference = Convert(whole, Sine(src, 440, frames), true);
-        // Stop at an output frame whose source frame is whole, restart there with history.
-        const std::size_t outAt = 147 * 20;
-        const std::size_t srcAt = outAt * src / dst;
-        Resampler restarted(src, dst);
-        restarted.Reset(restarted.lookBack());
-        const auto tail = Convert(
-            restarted,
-            Sine(src, 440, frames - srcAt + restarted.lookBack(), srcAt - restarted.lookBack()),
-            true);
-        ASSERT_EQ(tail.size() + 2 * outAt, reference.size());
-        for (std::size_t i = 0; i < tail.size(); ++i) {
-            ASSERT_NEAR(tail[i], reference[2 * outAt + i], 1e-6) << i;
-        }
-    }
+TEST(SoundResamplerTest, ResetStartsOverAsIfNew) {
+    const auto input = Sine(48000, 440, 20000);
+    Resampler fresh(48000, 44100);
+    const auto expected = Convert(fresh, input);
+    Resampler reused(48000, 44100);
+    Convert(reused, Sine(48000, 3000, 5000));
+    reused.Reset();
+    EXPECT_EQ(Convert(reused, input), expected);
 }
 
 TEST(SoundOutputTest, PullCopiesWhatIsReadyAndPlaysSilenceForTheRest) {

@@ -9,9 +9,9 @@
 namespace gyrola::test {
 namespace {
 
-constexpr int kRate = 22050;        // the player's mix rate
-constexpr double kToneRms = 11006;  // the half-scale tone as the encoder leaves it
-constexpr int kFrameMs = 27;        // one MPEG layer III frame at 44.1 kHz, rounded up
+constexpr int kRate = kPlayerMixRate;  // the test output's
+constexpr double kToneRms = 11006;     // the half-scale tone as the encoder leaves it
+constexpr int kFrameMs = 27;           // one MPEG layer III frame at 44.1 kHz, rounded up
 
 // Silence for five seconds, then the tone for five: where sound starts shows where a seek
 // landed.
@@ -95,7 +95,7 @@ TEST_F(SoundStreamTest, StopKeepsThePositionAndPlayContinuesThere) {
     const std::size_t quiet = host_->heardFrames();
     Run(500);
     EXPECT_EQ(FSOUND_Stream_GetTime(stream), stoppedAt);
-    EXPECT_LT(Rms(quiet, host_->heardFrames()), 1);
+    EXPECT_EQ(Rms(quiet + Frames(kRampMs), host_->heardFrames()), 0);  // after its ramp down
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     Run(500);
     EXPECT_NEAR(FSOUND_Stream_GetTime(stream), stoppedAt + 500, 1);
@@ -116,7 +116,8 @@ TEST_F(SoundStreamTest, SetTimeReadsBackToTheMillisecondAndIsClampedToTheLength)
 }
 
 TEST_F(SoundStreamTest, SeeksLandWithinOneFrameWhetherStoppedOrPlaying) {
-    FSOUND_STREAM* stream = FSOUND_Stream_Open(Place(StepFile(), "step.mp3").c_str(), 0x2131, 0, 0);
+    FSOUND_STREAM* stream =
+        FSOUND_Stream_Open(Place(StepFile(), "step.mp3").c_str(), kPlayerStreamMode, 0, 0);
     ASSERT_NE(stream, nullptr);
     // Stopped: the next Play starts 100 ms before the tone.
     ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 4900));
@@ -132,14 +133,15 @@ TEST_F(SoundStreamTest, SeeksLandWithinOneFrameWhetherStoppedOrPlaying) {
     EXPECT_EQ(FSOUND_Stream_GetTime(stream), 1000);
     from = host_->heardFrames();
     Run(300);
-    EXPECT_LT(Rms(from, host_->heardFrames()), 300);
+    EXPECT_LT(Rms(from + Frames(kRampMs), host_->heardFrames()), 300);
     ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 4750));
     from = host_->heardFrames();
     Run(500);
     onset = Onset(from);
     ASSERT_TRUE(onset);
     EXPECT_NEAR(double(*onset - from), double(Frames(250)), double(Frames(kFrameMs)));
-    EXPECT_NEAR(FSOUND_Stream_GetTime(stream), 5250, 1);
+    // The new place is heard after the old one's ramp down.
+    EXPECT_NEAR(FSOUND_Stream_GetTime(stream), 5250 - kRampMs, 1);
 }
 
 TEST_F(SoundStreamTest, VolumeScalesTheAmplitudeLinearlyAndStaysWithTheChannel) {

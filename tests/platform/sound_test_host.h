@@ -1,7 +1,8 @@
 // A host for the sound library's tests, which is its own audio output. The output either
 // follows the device's virtual clock, pulling the frames of each advance as the headless host
 // does, or pulls on a thread of its own, as a sound card does on the desktop; or the host has
-// no audio output at all. It keeps everything it pulled, so that a test can listen to it.
+// no audio output at all. It plays at a rate of its own unless asked for another, and keeps
+// everything it pulled, so that a test can listen to it.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "core/device.h"
 #include "core/host.h"
+#include "support/player_sound.h"
 
 namespace gyrola::test {
 
@@ -22,16 +24,18 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
   public:
     enum class Output { Clock, Thread, None };
 
-    /// `keep` false discards the sound, as the headless host does without a WAV file.
-    SoundTestHost(device::Device& device, Output output, bool keep = true)
-        : device_(device), output_(output), keep_(keep) {}
+    /// `keep` false discards the sound, as the headless host does without a WAV file; `rate`
+    /// is its own.
+    SoundTestHost(device::Device& device, Output output, bool keep = true,
+                  int rate = kPlayerMixRate)
+        : device_(device), output_(output), keep_(keep), ownRate_(rate) {}
     ~SoundTestHost() override { Close(); }
 
     /// A factory for TestDevice; `host` (optional) receives the host it made.
     static device::ScopedDevice::HostFactory Make(Output output, SoundTestHost** host = nullptr,
-                                                  bool keep = true) {
-        return [output, host, keep](device::Device& device) {
-            auto made = std::make_unique<SoundTestHost>(device, output, keep);
+                                                  bool keep = true, int rate = kPlayerMixRate) {
+        return [output, host, keep, rate](device::Device& device) {
+            auto made = std::make_unique<SoundTestHost>(device, output, keep, rate);
             if (host) *host = made.get();
             return made;
         };
@@ -47,10 +51,12 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
         return output_ == Output::Clock ? PullModel::Clock : PullModel::Callback;
     }
 
-    bool Open(const device::AudioSpec& spec, device::AudioPull pull) override {
+    std::optional<device::AudioSpec> Open(const device::AudioSpec& wanted,
+                                          device::AudioPull pull) override {
         ++opens_;
         open_ = true;
-        spec_ = spec;
+        spec_ = wanted;
+        if (spec_.rate == 0) spec_.rate = ownRate_;
         pull_ = std::move(pull);
         if (output_ == Output::Clock) {
             listener_ = device_.clock.AddAdvanceListener(
@@ -59,7 +65,7 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
             stop_ = false;
             thread_ = std::thread([this] { RunCard(); });
         }
-        return true;
+        return spec_;
     }
 
     void Close() override {
@@ -88,10 +94,6 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     }
 
   private:
-    static std::uint64_t FramesAt(std::uint64_t ms, int rate) {
-        return ms * static_cast<std::uint64_t>(rate) / 1000;
-    }
-
     void Pull(int frames) {
         if (buffer_.size() < 2 * static_cast<std::size_t>(frames)) buffer_.resize(2 * frames);
         pull_(buffer_.data(), frames);
@@ -101,7 +103,8 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     }
 
     void Render(std::uint64_t from, std::uint64_t to) {
-        std::uint64_t frames = FramesAt(to, spec_.rate) - FramesAt(from, spec_.rate);
+        std::uint64_t frames =
+            device::FramesAt(to, spec_.rate) - device::FramesAt(from, spec_.rate);
         while (frames > 0) {
             const int n = static_cast<int>(std::min<std::uint64_t>(frames, 4096));
             Pull(n);
@@ -122,6 +125,7 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     device::Device& device_;
     Output output_;
     bool keep_;
+    int ownRate_;
     std::vector<std::int16_t> buffer_;  // one pull, on the pulling thread
     device::AudioSpec spec_;
     device::AudioPull pull_;

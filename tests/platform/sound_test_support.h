@@ -17,6 +17,11 @@
 
 namespace gyrola::test {
 
+/// The library's gain ramp for a stop, a seek or a volume change, and the lead of an end
+/// notice before the stream's last frame is heard.
+constexpr int kRampMs = 5;
+constexpr int kEndLeadMs = 250;
+
 /// The standard fixtures, made once per build folder.
 inline const std::map<std::string, std::filesystem::path>& SoundFixtures() {
     static const auto set =
@@ -34,15 +39,16 @@ inline double LeftRms(const std::vector<std::int16_t>& heard, std::size_t from, 
 
 class SoundTest : public ::testing::Test {
   protected:
-    /// Boots a device whose audio output runs as `output` says; `init` starts the library at the
-    /// player's mix rate.
+    /// Boots a device whose audio output runs as `output` says, at `rate` of its own; `init`
+    /// starts the library as the player does.
     void Boot(SoundTestHost::Output output = SoundTestHost::Output::Clock, bool init = true,
-              int mixRate = 22050) {
+              int rate = kPlayerMixRate) {
         device_.reset();
-        device_ = std::make_unique<TestDevice>(nullptr, SoundTestHost::Make(output, &host_));
+        device_ =
+            std::make_unique<TestDevice>(nullptr, SoundTestHost::Make(output, &host_, true, rate));
         if (init) {
             ASSERT_TRUE(FSOUND_SetBufferSize(200));
-            ASSERT_TRUE(FSOUND_Init(mixRate, 48, FSOUND_INIT_GLOBALFOCUS));
+            ASSERT_TRUE(FSOUND_Init(kPlayerMixRate, 48, FSOUND_INIT_GLOBALFOCUS));
         }
     }
 
@@ -59,7 +65,7 @@ class SoundTest : public ::testing::Test {
     }
 
     FSOUND_STREAM* OpenFixture(const std::string& fixture) {
-        return FSOUND_Stream_Open(PlaceFixture(fixture).c_str(), 0x2131, 0, 0);
+        return FSOUND_Stream_Open(PlaceFixture(fixture).c_str(), kPlayerStreamMode, 0, 0);
     }
 
     /// Runs the device for `ms` of device time.

@@ -35,8 +35,10 @@ class PlaybackTest : public ::testing::Test {
 
     /// Starts the player, its sound written to `wav` when one is named, and opens "\Tracks\".
     void Boot(const std::filesystem::path& wav = {}) {
-        player = std::make_unique<PlayerDevice>(
-            [&](device::Options& options) { options.audioOut = wav; });
+        player = std::make_unique<PlayerDevice>([&](device::Options& options) {
+            options.audioOut = wav;
+            options.mixRate = kFixtureRate;
+        });
         const auto tracks = player->test().storage() / "Tracks";
         std::filesystem::create_directories(tracks / "Beta.mp3");
         for (int n = 0; n < 5; ++n) {

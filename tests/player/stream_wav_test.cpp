@@ -61,8 +61,9 @@ TEST_F(StreamWavTest, APausedStartIsSilentUntilResumedFromItsFirstSample) {
     EXPECT_EQ(StreamMs(), 1000);
 
     const auto heard = Heard();
-    // Silent while paused; the tone rises from its first sample (0) past a whisper at the next.
-    EXPECT_NEAR(double(Onset(heard, Frame(paused) + 30)), double(Frame(resumed)), 2);
+    // Silent while paused (after its 5 ms ramp down); the tone rises from its first sample (0)
+    // past a whisper at the next.
+    EXPECT_NEAR(double(Onset(heard, Frame(paused + 6))), double(Frame(resumed)), 2);
     // Bravo's 440 Hz tone from the start: 880 sign changes a second.
     EXPECT_NEAR(Crossings(heard, Frame(resumed), Frame(resumed + 500)), 440, 2);
 }

@@ -9,15 +9,17 @@ CountingHost::CountingHost(device::Device& device)
       inner_(std::make_unique<device::HeadlessHost>(device.clock, device.screen, device::Script{},
                                                     device::WindowSystemInput())) {}
 
-bool CountingHost::Open(const device::AudioSpec& spec, device::AudioPull pull) {
+std::optional<device::AudioSpec> CountingHost::Open(const device::AudioSpec& wanted,
+                                                    device::AudioPull pull) {
     frames_ = 0;
-    rate_ = spec.rate;
     openedAt_ = clock_.Now();
-    return inner_->Audio()->Open(spec,
-                                 [this, pull = std::move(pull)](std::int16_t* out, int frames) {
-                                     pull(out, frames);
-                                     frames_ += static_cast<std::uint64_t>(frames);
-                                 });
+    const auto spec = inner_->Audio()->Open(
+        wanted, [this, pull = std::move(pull)](std::int16_t* out, int frames) {
+            pull(out, frames);
+            frames_ += static_cast<std::uint64_t>(frames);
+        });
+    rate_ = spec ? spec->rate : 0;
+    return spec;
 }
 
 }  // namespace gyrola::soak

@@ -28,7 +28,8 @@ class CountingHost final : public device::Host, public device::AudioOutput {
     device::AudioOutput* Audio() override { return this; }
 
     PullModel pullModel() const override { return inner_->Audio()->pullModel(); }
-    bool Open(const device::AudioSpec& spec, device::AudioPull pull) override;
+    std::optional<device::AudioSpec> Open(const device::AudioSpec& wanted,
+                                          device::AudioPull pull) override;
     void Close() override { inner_->Audio()->Close(); }
 
   private:

@@ -6,15 +6,13 @@ namespace gyrola::device {
 
 namespace {
 
-// Frames of sound due by device time `ms`: whole frames only, so that consecutive advances
-// pull every frame exactly once however the time is cut.
-std::uint64_t FramesAt(std::uint64_t ms, int rate) {
-    return ms * static_cast<std::uint64_t>(rate) / 1000;
-}
-
 // The most frames pulled at once: an advance of the clock is pulled in one piece (the tick's
 // second, as a rule), which the library then mixes straight into it.
 constexpr int kChunkFrames = 65536;
+
+// The rate of a headless run that asks for none: that of most music, so that it plays as
+// decoded.
+constexpr int kDefaultRate = 44100;
 
 }  // namespace
 
@@ -22,13 +20,15 @@ HeadlessAudio::HeadlessAudio(Clock& clock, std::filesystem::path wavFile,
                              std::function<void(const std::string&)> report)
     : clock_(clock), report_(std::move(report)), wavFile_(std::move(wavFile)) {
     if (!wavFile_.empty()) {
-        wav_.emplace(wavFile_, spec_.rate, spec_.channels);
+        wav_.emplace(wavFile_, kDefaultRate, spec_.channels);
         if (!wav_->ok()) report_(wav_->error());
     }
 }
 
-bool HeadlessAudio::Open(const AudioSpec& spec, AudioPull pull) {
+std::optional<AudioSpec> HeadlessAudio::Open(const AudioSpec& wanted, AudioPull pull) {
     Close();
+    AudioSpec spec = wanted;
+    if (spec.rate == 0) spec.rate = kDefaultRate;
     if (wav_ && (spec.rate != wav_->rate() || spec.channels != wav_->channels())) {
         if (wav_->dataBytes() == 0 && wav_->ok()) {
             // Nothing is written yet, so the file can still take this format.
@@ -45,7 +45,7 @@ bool HeadlessAudio::Open(const AudioSpec& spec, AudioPull pull) {
     pull_ = std::move(pull);
     listener_ = clock_.AddAdvanceListener(
         [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
-    return true;
+    return spec;
 }
 
 void HeadlessAudio::Close() {

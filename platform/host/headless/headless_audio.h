@@ -26,7 +26,8 @@ class HeadlessAudio final : public AudioOutput {
     HeadlessAudio& operator=(const HeadlessAudio&) = delete;
 
     PullModel pullModel() const override { return PullModel::Clock; }
-    bool Open(const AudioSpec& spec, AudioPull pull) override;
+    /// Plays at the rate asked for, 44,100 Hz when asked for its own.
+    std::optional<AudioSpec> Open(const AudioSpec& wanted, AudioPull pull) override;
     void Close() override;
 
     /// Closes the output and puts the WAV file in place; nothing is written after.

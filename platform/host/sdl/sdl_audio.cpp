@@ -7,43 +7,58 @@ namespace gyrola::device {
 
 namespace {
 
-// The audio buffer in frames: a power of two near what the library asked for.
+// The rate asked for when the sound system names none of its own.
+constexpr int kFallbackRate = 44100;
+
+// The audio buffer in frames: the power of two nearest to what the library asked for.
 Uint16 BufferFrames(int requested) {
-    int frames = 256;
+    int frames = 128;
     while (frames < 32768 && frames * 3 / 2 < requested) frames *= 2;
     return static_cast<Uint16>(frames);
 }
 
+// The rate the sound system plays at by itself, when it says.
+int DeviceRate() {
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) != 0 || spec.freq <= 0) return 0;
+    return spec.freq;
+}
+
 }  // namespace
 
-bool SdlAudio::Open(const AudioSpec& spec, AudioPull pull) {
+std::optional<AudioSpec> SdlAudio::Open(const AudioSpec& wanted, AudioPull pull) {
     Close();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail();
+    // Asked for the device's own rate, the mix goes out at that rate and SDL converts nothing;
+    // a rate the user chose is kept, and SDL converts it if the device cannot take it.
+    const bool own = wanted.rate == 0;
+    const int deviceRate = own ? DeviceRate() : 0;
     SDL_AudioSpec want{};
-    want.freq = spec.rate;
+    want.freq = own ? (deviceRate ? deviceRate : kFallbackRate) : wanted.rate;
     want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(spec.channels);
-    want.samples = BufferFrames(spec.bufferFrames);
+    want.channels = static_cast<Uint8>(wanted.channels);
+    want.samples = BufferFrames(wanted.bufferFrames);
     want.callback = Callback;
     want.userdata = this;
     // The callback reads pull_ only while the device is open: set before, cleared after.
     pull_ = std::move(pull);
-    channels_ = spec.channels;
+    channels_ = wanted.channels;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, own ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
     if (device_ == 0) {
         pull_ = nullptr;
         return Fail();
     }
     failing_ = false;
     SDL_PauseAudioDevice(device_, 0);
-    return true;
+    return AudioSpec{have.freq, wanted.channels, have.samples};
 }
 
-bool SdlAudio::Fail() {
+std::nullopt_t SdlAudio::Fail() {
     if (!failing_) std::fprintf(stderr, "gyrola: no sound: %s\n", SDL_GetError());
     failing_ = true;
-    return false;
+    return std::nullopt;
 }
 
 void SdlAudio::Close() {

@@ -1,5 +1,5 @@
 // The desktop's sound output: an SDL audio device whose own thread pulls the library's ready
-// buffer, which it only copies.
+// buffer, which it only copies. It plays at the sound system's own rate unless asked otherwise.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -18,12 +18,12 @@ class SdlAudio final : public AudioOutput {
     PullModel pullModel() const override { return PullModel::Callback; }
     /// Starts SDL's audio the first time; says on stderr why there is no sound when it fails
     /// (once, until an open succeeds again: the library keeps trying).
-    bool Open(const AudioSpec& spec, AudioPull pull) override;
+    std::optional<AudioSpec> Open(const AudioSpec& wanted, AudioPull pull) override;
     void Close() override;
 
   private:
     static void Callback(void* self, Uint8* stream, int bytes);
-    bool Fail();
+    std::nullopt_t Fail();
 
     SDL_AudioDeviceID device_ = 0;
     AudioPull pull_;  // read only by the callback while open

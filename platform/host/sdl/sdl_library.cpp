@@ -23,6 +23,8 @@
       (dst, rect, color))                                                                       \
     X(void, SDL_FreeSurface, (SDL_Surface * surface), (surface))                                \
     X(const char*, SDL_GetCurrentVideoDriver, (void), ())                                       \
+    X(int, SDL_GetDefaultAudioInfo, (char** name, SDL_AudioSpec* spec, int capture),            \
+      (name, spec, capture))                                                                    \
     X(int, SDL_GetDisplayUsableBounds, (int display, SDL_Rect* rect), (display, rect))          \
     X(const char*, SDL_GetError, (void), ())                                                    \
     X(const char*, SDL_GetHint, (const char* name), (name))                                     \
