@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/encoder_header.h"
+
 namespace gyrola::device::sound {
 
 namespace {
@@ -51,6 +53,7 @@ bool Decoder::Start(FMOD_ERRORS& error) {
         return false;
     }
     mpg123_handle* h = handle_.get();
+    const bool headerFits = EncoderHeaderFitsFile(source_);
     // Gapless: encoder delay and padding from the LAME header are cut. ID3v2 tags are skipped
     // with a seek, never read, so a tag holding megabytes of pictures costs nothing. Mono is
     // widened to stereo here, which keeps everything after the decoder in one layout.
@@ -80,11 +83,13 @@ bool Decoder::Start(FMOD_ERRORS& error) {
         return false;
     }
     rate_ = static_cast<int>(rate);
-    // Without a LAME header the length from the first frames is only a guess: count frames.
+    // Without a LAME header the length from the first frames is only a guess, and a header
+    // that describes a stream of another size (files joined, a file cut short) is wrong: the
+    // frames are counted, which keeps the encoder delay and padding of the first header.
     long delay = -1;
     double unused = 0;
     mpg123_getstate(h, MPG123_ENC_DELAY, &delay, &unused);
-    if (delay < 0 && mpg123_scan(h) != MPG123_OK) {
+    if ((delay < 0 || !headerFits) && mpg123_scan(h) != MPG123_OK) {
         if (source_.failed()) error = FMOD_ERR_FILE_BAD;
         return false;
     }

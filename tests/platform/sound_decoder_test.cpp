@@ -88,6 +88,45 @@ TEST(SoundDecoderTest, LeadingJunkIsSkippedAndAWindowOfAFileIsAStream) {
     EXPECT_EQ(ReadAll(*window).size(), 2u * 220500);
 }
 
+// A file whose encoder header describes another: two files joined, and one cut short. The
+// header's byte count disagrees with the file, so the frames are counted, and the length told
+// is the length that plays.
+TEST(SoundDecoderTest, AHeaderThatDisagreesWithTheFileIsNotTrusted) {
+    test::TempDir dir;
+    const auto make = [&](const std::string& name, double seconds, double hz) {
+        const auto path = dir.path() / name;
+        fixtures::MakeMp3(path,
+                          {.frames = static_cast<std::int64_t>(seconds * 44100), .toneHz = hz});
+        return Bytes(path);
+    };
+    const auto write = [&](const std::string& name, const std::vector<char>& bytes) {
+        const auto path = dir.path() / name;
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return path;
+    };
+    auto joined = make("a.mp3", 4, 440);
+    const auto second = make("b.mp3", 4, 660);
+    joined.insert(joined.end(), second.begin(), second.end());
+    auto cut = make("six.mp3", 6, 550);
+    cut.resize(cut.size() * 25 / 60);
+    const std::vector<std::pair<std::filesystem::path, double>> cases = {
+        {write("joined.mp3", joined), 8.0}, {write("cut.mp3", cut), 2.5}};
+    for (const auto& [path, seconds] : cases) {
+        SCOPED_TRACE(path.filename().string());
+        auto decoder = OpenFile(path);
+        ASSERT_NE(decoder, nullptr);
+        const std::int64_t length = decoder->length();
+        EXPECT_EQ(std::int64_t(ReadAll(*decoder).size() / 2), length);
+        // Within two MPEG frames and the encoder's delay and padding of what played.
+        EXPECT_NEAR(double(length) / 44100, seconds, 0.1);
+    }
+    // A header that matches its file is trusted: nothing is counted, and the length is exact.
+    auto whole = OpenFile(dir.path() / "six.mp3");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->length(), 6 * 44100);
+    EXPECT_LT(whole->bytesRead(), 64 * 1024);
+}
+
 TEST(SoundDecoderTest, DamagedFramesAreSkippedNotFatal) {
     auto damaged = OpenFile(Fixtures().at("damaged"));
     ASSERT_NE(damaged, nullptr);
