@@ -21,6 +21,8 @@ constexpr auto kCloseAfter = std::chrono::milliseconds(2000);
 constexpr auto kRetryOpen = std::chrono::milliseconds(1000);
 // The shortest sleep: a notice the card has not reached yet is looked at again this soon.
 constexpr std::int64_t kMinSleepMs = 10;
+// What a change hands to the card at once, mixed on the caller's thread.
+constexpr int kTopUpMs = 100;
 
 }  // namespace
 
@@ -44,9 +46,9 @@ void Library::FillAhead(std::int64_t upTo) {
 }
 
 void Library::TopUp() {
-    // A change is handed to the card at once, a few device buffers of it; the thread does the
-    // rest.
-    FillAhead(output_.heard() + 2 * deviceFrames_);
+    // A change is handed to the card at once, enough of it that the thread has time to wake
+    // for the rest even on a busy machine.
+    FillAhead(output_.heard() + std::max<std::int64_t>(4 * deviceFrames_, Frames(kTopUpMs)));
 }
 
 std::chrono::milliseconds Library::UntilNeeded() const {

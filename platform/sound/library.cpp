@@ -126,9 +126,10 @@ void Library::StartVoice(Stream& stream, std::int64_t from, std::int64_t at, boo
     voices_.push_back(std::move(voice));
 }
 
-void Library::FadeOut(Stream& stream, std::int64_t heard) {
+void Library::FadeOut(Stream& stream) {
     Voice* voice = stream.voice;
     stream.voice = nullptr;
+    const std::int64_t heard = Rewind();
     if (voice->start() >= heard) {
         // Never heard: it goes without a sound.
         std::erase_if(voices_, [&](const auto& v) { return v.get() == voice; });
@@ -142,16 +143,26 @@ void Library::FadeOut(Stream& stream, std::int64_t heard) {
     voice->noticed = false;
 }
 
-void Library::Unplay(Stream& stream, std::int64_t heard) {
-    stream.stoppedAt = stream.PositionAt(heard);
+void Library::Unplay(Stream& stream) {
+    stream.stoppedAt = stream.PositionAt(Heard());
     channels_[static_cast<std::size_t>(stream.channel)].stream = 0;
     stream.channel = -1;
     if (stream.voice->noticed) {
-        // Its end is near and was announced: what it still has plays out.
+        // Its end is near and was announced: what it still has plays out as mixed.
         stream.voice->stream = 0;
         stream.voice = nullptr;
     } else {
-        FadeOut(stream, heard);
+        FadeOut(stream);
+    }
+}
+
+void Library::SetGain(Voice& voice, float gain) {
+    // A voice not mixed yet takes the gain from its start; one heard moves to it from the frame
+    // being heard.
+    if (voice.start() < written_ && voice.start() < Rewind()) {
+        voice.RampTo(Heard(), gain, Frames(kRampMs));
+    } else {
+        voice.Retarget(gain);
     }
 }
 
@@ -162,7 +173,6 @@ FMOD_ERRORS Library::Play(int channel, FSOUND_STREAM* handle, int& playing) {
         return FMOD_ERR_INVALID_PARAM;
     }
     const Change change(*this);
-    const std::int64_t heard = Heard();
     const int was = stream->channel;
     // Playing a stream that plays already keeps it going where it is, on the channel asked.
     if (was >= 0) channels_[static_cast<std::size_t>(was)].stream = 0;
@@ -172,19 +182,25 @@ FMOD_ERRORS Library::Play(int channel, FSOUND_STREAM* handle, int& playing) {
         if (free == channels_.end()) return FMOD_ERR_CHANNEL_ALLOC;
         channel = static_cast<int>(free - channels_.begin());
     } else if (const std::uint64_t other = channels_[static_cast<std::size_t>(channel)].stream) {
-        Unplay(*streams_.at(other), heard);
+        Unplay(*streams_.at(other));
     }
     channels_[static_cast<std::size_t>(channel)].stream = stream->id;
     stream->channel = channel;
-    if (was < 0) {
-        // A stream that played to its end starts again from the beginning. Within the lead of
-        // an announced end it follows that end without a gap; a start in mid-stream ramps up.
-        const std::int64_t from = stream->stoppedAt >= stream->limit() ? 0 : stream->stoppedAt;
-        StartVoice(*stream, from, SpliceFrame(), from > 0);
-    } else if (stream->voice->start() < heard) {
-        stream->voice->RampTo(heard, ChannelGain(channel), Frames(kRampMs));
+    if (was >= 0) {
+        SetGain(*stream->voice, ChannelGain(channel));
     } else {
-        stream->voice->Retarget(ChannelGain(channel));
+        // A stream that played to its end starts again from the beginning. Within the lead of
+        // an announced end it follows that end without a gap. Else it starts where it is heard
+        // now; on a sound card a device buffer later, so that the calls that follow a start
+        // (the volume, as a rule) are in effect from its first frame. A start in mid-stream
+        // ramps up.
+        const std::int64_t from = stream->stoppedAt >= stream->limit() ? 0 : stream->stoppedAt;
+        const std::optional<std::int64_t> splice = SpliceFrame();
+        std::int64_t at = splice.value_or(0);
+        if (!splice || *splice < written_) {
+            at = std::max(Rewind() + (onDemand_ ? 0 : deviceFrames_), at);
+        }
+        StartVoice(*stream, from, at, from > 0);
     }
     playing = channel;
     return FMOD_ERR_NONE;
@@ -199,17 +215,9 @@ FMOD_ERRORS Library::SetVolume(int channel, int volume) {
     Channel& target = channels_[static_cast<std::size_t>(channel)];
     if (target.volume == volume) return FMOD_ERR_NONE;
     target.volume = volume;
-    if (!target.stream) return FMOD_ERR_NONE;
     const Change change(*this);
     // Reaping may have ended the stream's play.
-    if (target.stream) {
-        Voice* voice = streams_.at(target.stream)->voice;
-        if (voice->start() < Heard()) {
-            voice->RampTo(Heard(), ChannelGain(channel), Frames(kRampMs));
-        } else {
-            voice->Retarget(ChannelGain(channel));
-        }
-    }
+    if (target.stream) SetGain(*streams_.at(target.stream)->voice, ChannelGain(channel));
     return FMOD_ERR_NONE;
 }
 
@@ -232,9 +240,8 @@ FMOD_ERRORS Library::SetTime(FSOUND_STREAM* handle, int ms) {
         stream->stoppedAt = frame;
         return FMOD_ERR_NONE;
     }
-    const std::int64_t heard = Heard();
     Voice* voice = stream->voice;
-    if (voice->start() >= heard) {
+    if (voice->start() >= written_ || voice->start() >= Rewind()) {
         // Nothing of it heard yet: it simply starts elsewhere.
         voice->Restart(voice->start());
         voice->stream = stream->id;
@@ -245,8 +252,8 @@ FMOD_ERRORS Library::SetTime(FSOUND_STREAM* handle, int ms) {
         }
     } else {
         // Down where it is, then up at the new place.
-        FadeOut(*stream, heard);
-        StartVoice(*stream, frame, heard + Frames(kRampMs), true);
+        FadeOut(*stream);
+        StartVoice(*stream, frame, Heard() + Frames(kRampMs), true);
     }
     return FMOD_ERR_NONE;
 }
@@ -256,7 +263,7 @@ FMOD_ERRORS Library::Stop(FSOUND_STREAM* handle) {
     Stream* stream = Find(handle);
     if (!stream) return FMOD_ERR_INVALID_PARAM;
     const Change change(*this);
-    if (stream->channel >= 0) Unplay(*stream, Heard());
+    if (stream->channel >= 0) Unplay(*stream);
     return FMOD_ERR_NONE;
 }
 
@@ -267,7 +274,7 @@ FMOD_ERRORS Library::Close(FSOUND_STREAM* handle) {
         const auto it = streams_.find(ToId(handle));
         if (it == streams_.end()) return FMOD_ERR_INVALID_PARAM;
         const Change change(*this);
-        if (it->second->channel >= 0) Unplay(*it->second, Heard());
+        if (it->second->channel >= 0) Unplay(*it->second);
         closed = std::move(it->second);
         streams_.erase(it);
     }
@@ -283,7 +290,7 @@ bool Library::TakeFileFailure() {
     if (failedNow) {
         // A stream whose file went while it played falls silent where it is heard.
         const Change change(*this);
-        const std::int64_t heard = Heard();
+        const std::int64_t heard = Rewind();
         for (auto& [id, stream] : streams_) {
             Voice* voice = stream->voice;
             if (!stream->fileFailed() || !voice || voice->failed()) continue;

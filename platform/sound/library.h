@@ -88,12 +88,14 @@ class Library {
     // The stream and channel calls (library.cpp).
     Stream* Find(FSOUND_STREAM* handle);
     void StartVoice(Stream& stream, std::int64_t from, std::int64_t at, bool ramp);
-    void FadeOut(Stream& stream, std::int64_t heard);
-    void Unplay(Stream& stream, std::int64_t heard);
+    void FadeOut(Stream& stream);
+    void Unplay(Stream& stream);
+    void SetGain(Voice& voice, float gain);
 
     // The output timeline (timeline.cpp).
-    /// A call that changes what is heard: it brings the timeline back to the frame being
-    /// heard (mixed again after the change) and hands what follows to the thread.
+    /// A call that may change what is heard: it lets go of the voices heard to their end, and
+    /// once done hands what it changed to the card at once (when it rewound) and the rest to
+    /// the thread.
     class Change {
       public:
         explicit Change(Library& library);
@@ -107,9 +109,9 @@ class Library {
     std::int64_t Heard() const;
     std::int64_t Frames(int ms) const;
     float ChannelGain(int channel) const;
-    void Rewind();
+    std::int64_t Rewind();
     void Reap();
-    std::int64_t SpliceFrame() const;
+    std::optional<std::int64_t> SpliceFrame() const;
     std::vector<Voice*> Voices() const;
     void Make(std::int64_t upTo);
     void MixBlock(std::span<std::int16_t> out);
@@ -150,6 +152,7 @@ class Library {
     std::condition_variable pulled_;  // a clock-driven pull waits here for its frames
     bool quit_ = false;
     bool outputOpen_ = false;  // the output is pulling (always, for a clock-driven one)
+    bool rewound_ = false;     // the change in progress mixes again from the frame heard
     std::map<std::uint64_t, std::unique_ptr<Stream>> streams_;
     std::uint64_t nextId_ = 1;
     std::vector<Channel> channels_;

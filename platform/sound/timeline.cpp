@@ -8,12 +8,12 @@
 namespace gyrola::device::sound {
 
 Library::Change::Change(Library& library) : library_(library) {
-    library_.Rewind();
+    library_.rewound_ = false;
     library_.Reap();
 }
 
 Library::Change::~Change() {
-    if (!library_.onDemand_ && library_.outputOpen_) library_.TopUp();
+    if (library_.rewound_ && library_.outputOpen_) library_.TopUp();
     library_.wake_.notify_all();
 }
 
@@ -29,11 +29,14 @@ float Library::ChannelGain(int channel) const {
     return static_cast<float>(channels_[static_cast<std::size_t>(channel)].volume) / 255.0f;
 }
 
-void Library::Rewind() {
-    // What the card has not taken yet is dropped and mixed again from the frame being heard;
-    // the voices still hold what they made for it.
-    if (onDemand_) return;
+std::int64_t Library::Rewind() {
+    // What the card has not taken yet is dropped, to be mixed again from the frame being
+    // heard, where the change begins; the voices still hold what they made for it. A clock's
+    // output has taken everything mixed.
+    if (onDemand_) return written_;
     written_ = output_.Discard();
+    rewound_ = true;
+    return written_;
 }
 
 void Library::Reap() {
@@ -56,10 +59,13 @@ void Library::Reap() {
     });
 }
 
-std::int64_t Library::SpliceFrame() const {
-    std::int64_t at = Heard();
+std::optional<std::int64_t> Library::SpliceFrame() const {
+    // The latest announced end still to be heard.
+    std::optional<std::int64_t> at;
     for (const auto& voice : voices_) {
-        if (voice->noticed && voice->end()) at = std::max(at, *voice->end());
+        if (voice->noticed && voice->end() && *voice->end() > Heard()) {
+            at = std::max(at.value_or(0), *voice->end());
+        }
     }
     return at;
 }

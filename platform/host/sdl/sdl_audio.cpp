@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace gyrola::device {
 
@@ -9,6 +10,12 @@ namespace {
 
 // The rate asked for when the sound system names none of its own.
 constexpr int kFallbackRate = 44100;
+
+// SDL's PulseAudio output asks the server to hold one device buffer and refills it only once it
+// has drained, so that an audio thread woken a few milliseconds late (a busy machine) leaves
+// the server without sound. The server is asked to hold a little more, through libpulse's own
+// setting unless the user made one; a change still reaches the ear well within 50 ms.
+constexpr const char* kPulseLatencyMs = "30";
 
 // The audio buffer in frames: the power of two nearest to what the library asked for.
 Uint16 BufferFrames(int requested) {
@@ -28,7 +35,10 @@ int DeviceRate() {
 
 std::optional<AudioSpec> SdlAudio::Open(const AudioSpec& wanted, AudioPull pull) {
     Close();
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail();
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, /*overwrite=*/0);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail();
+    }
     // Asked for the device's own rate, the mix goes out at that rate and SDL converts nothing;
     // a rate the user chose is kept, and SDL converts it if the device cannot take it.
     const bool own = wanted.rate == 0;
