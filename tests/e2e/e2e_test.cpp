@@ -402,14 +402,24 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
 // An album cut from one sine, each track encoded alone: played by the real program headless,
 // at the files' own rate, it is the sine unbroken, sample for sample as mpg123 decodes the
 // tracks, with nothing between them and its exact length. Joins inside an MPEG frame and at
-// its edge alike.
+// its edge alike; and an album at the handheld's rate, played with that rate asked for
+// (--mix-rate), comes out as a WAV of that rate the same way.
 TEST_F(E2eTest, AnAlbumCutFromOneSinePlaysWithoutAGapAtTheFilesRate) {
-    const std::vector<std::pair<std::string, fixtures::AlbumSpec>> albums = {
-        {"album_odd", fixtures::OddAlbum(kAlbumRate)},
-        {"album_exact", fixtures::ExactAlbum(kAlbumRate)}};
-    for (const auto& [name, album] : albums) {
+    struct Case {
+        std::string name;
+        fixtures::AlbumSpec album;
+        int rate;
+        std::vector<std::string> mixRate;
+    };
+    fixtures::AlbumSpec handheld = fixtures::OddAlbum(kPlayerMixRate);
+    handheld.lameArgs = {"-b", "128", "--cbr"};  // the most MPEG-2 layer III takes at 22,050 Hz
+    const std::vector<Case> cases = {
+        {"album_odd", fixtures::OddAlbum(kAlbumRate), kAlbumRate, {}},
+        {"album_exact", fixtures::ExactAlbum(kAlbumRate), kAlbumRate, {}},
+        {"album_22050", handheld, kPlayerMixRate, {"--mix-rate", std::to_string(kPlayerMixRate)}}};
+    for (const auto& [name, album, rate, mixRate] : cases) {
         SCOPED_TRACE(name);
-        const auto tracks = SineAlbum(album, name);
+        const auto tracks = SineAlbum(album, name, rate);
         const auto folder = dir.path() / "music" / "Sine";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -417,14 +427,16 @@ TEST_F(E2eTest, AnAlbumCutFromOneSinePlaysWithoutAGapAtTheFilesRate) {
             std::filesystem::copy_file(track, folder / track.filename());
         const auto wav = dir.path() / (name + ".wav");
         // Explore, the one folder, its first track; then the album plays to its end.
-        const Outcome o = Run({"--audio-out", wav.string(), "--script",
-                               Script("wait 500\n" + CENTRE + "wait 100\n" + CENTRE + "wait 100\n" +
-                                      CENTRE + "wait 8000\n")
-                                   .string()});
+        std::vector<std::string> args = {"--audio-out", wav.string(), "--script",
+                                         Script("wait 500\n" + CENTRE + "wait 100\n" + CENTRE +
+                                                "wait 100\n" + CENTRE + "wait 8000\n")
+                                             .string()};
+        args.insert(args.end(), mixRate.begin(), mixRate.end());
+        const Outcome o = Run(args);
         ASSERT_EQ(o.status, 0) << o.err;
         const auto heard = ReadWav(wav);
         ASSERT_TRUE(heard);
-        EXPECT_EQ(heard->rate, kAlbumRate);
+        EXPECT_EQ(heard->rate, rate);
         const AlbumHeard found = FindAlbum(Left(heard->samples), DecodeJoined(tracks));
         ASSERT_TRUE(found.found);
         EXPECT_NEAR(found.gain, kDefaultVolume * 255 / 100 / 255.0, 0.001);

@@ -26,10 +26,10 @@ std::size_t FirstSound(std::span<const std::int16_t> samples) {
 }  // namespace
 
 std::vector<std::filesystem::path> SineAlbum(const fixtures::AlbumSpec& album,
-                                             const std::string& name) {
+                                             const std::string& name, int rate) {
     std::int64_t frames = 0;
     for (std::int64_t part : album.parts) frames += part;
-    const auto source = fixtures::Tone(kAlbumRate, 2, frames, kAlbumToneHz, 0.5);
+    const auto source = fixtures::Tone(rate, 2, frames, kAlbumToneHz, 0.5);
     return fixtures::CutAlbum(source, album,
                               std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures" / name);
 }

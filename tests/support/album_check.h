@@ -17,10 +17,10 @@ namespace gyrola::test {
 constexpr int kAlbumRate = 44100;
 constexpr double kAlbumToneHz = 441.0;
 
-/// The tracks of `album` cut from one sine at half scale, made once in the build folder's
-/// fixtures under `name`.
+/// The tracks of `album` cut from one sine at half scale sampled at `rate`, made once in the
+/// build folder's fixtures under `name`.
 std::vector<std::filesystem::path> SineAlbum(const fixtures::AlbumSpec& album,
-                                             const std::string& name);
+                                             const std::string& name, int rate = kAlbumRate);
 
 /// What mpg123's command line decodes a file to: its rate, and the left channel.
 struct Decoded {
