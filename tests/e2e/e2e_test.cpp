@@ -320,7 +320,8 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     const auto end = dir.path() / "end.png";
     const auto wav = dir.path() / "heard.wav";
     const Outcome o =
-        Run({"--headless", "--mix-rate", "22050", "--audio-out", wav.string(), "--script",
+        Run({"--headless", "--mix-rate", std::to_string(kPlayerMixRate), "--audio-out",
+             wav.string(), "--script",
              Script("wait 500\n"
                     "screenshot " +
                     start.string() + "\n" + CENTRE +     // Explore

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "fuzz_device.h"
+#include "support/player_sound.h"
 #include "win/sound.h"
 
 namespace {
@@ -32,7 +33,8 @@ void Start() {
     static const bool started = [] {
         gyrola::fuzz::Device();
         // As the player starts it.
-        return FSOUND_SetBufferSize(200) && FSOUND_Init(22050, 48, FSOUND_INIT_GLOBALFOCUS);
+        return FSOUND_SetBufferSize(200) &&
+               FSOUND_Init(gyrola::test::kPlayerMixRate, 48, FSOUND_INIT_GLOBALFOCUS);
     }();
     if (!started) Fail("the sound library does not start");
 }
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The storage path as the player hands it over: the device's "\" and the file's name.
     gyrola::fuzz::WriteInputFile(data, size);
     FSOUND_STREAM* stream =
-        FSOUND_Stream_Open("\\input.mp3", FSOUND_LOOP_OFF | FSOUND_NORMAL | FSOUND_2D, 0, 0);
+        FSOUND_Stream_Open("\\input.mp3", gyrola::test::kPlayerStreamMode, 0, 0);
     if (!stream) return 0;
     FSOUND_Stream_SetEndCallback(stream, CountEnd, nullptr);
     const int lengthMs = FSOUND_Stream_GetLengthMs(stream);
