@@ -1,5 +1,7 @@
 #include "sound/vector_kernels.h"
 
+#include <algorithm>
+
 namespace gyrola::device::sound {
 
 namespace {
@@ -8,10 +10,12 @@ namespace {
 // the processor's rounding mode, to nearest with ties to even, in a loop that vectorises.
 constexpr float kRound = 12582912.0f;
 
+// Clipped as an integer, which vectorises where a clip of the float would branch. A mix of
+// all the channels at full gain stays far inside the int's range; beyond 2^22, where the
+// rounding is no longer exact, everything clips anyway.
 [[gnu::always_inline]] inline std::int16_t Quantise(float v) {
-    v = v < -32768.0f ? -32768.0f : v;
-    v = v > 32767.0f ? 32767.0f : v;
-    return static_cast<std::int16_t>(static_cast<int>((v + kRound) - kRound));
+    const int rounded = static_cast<int>((v + kRound) - kRound);
+    return static_cast<std::int16_t>(std::clamp(rounded, -32768, 32767));
 }
 
 // A 32-bit integer hash with good avalanche (two multiply-xorshift rounds).
