@@ -70,21 +70,22 @@ std::string DevicePath(const std::filesystem::path& file) {
     return path;
 }
 
-// A headless device with the library started at `rate`, its storage holding `file`.
+// A headless device whose output plays at `rate`, with the library started as the player
+// does and its storage holding `file`.
 struct Rig {
-    explicit Rig(const std::filesystem::path& file, int rate = 22050)
-        : device(nullptr, SoundTestHost::Make(SoundTestHost::Output::Clock, nullptr, false)) {
+    explicit Rig(const std::filesystem::path& file, int rate = gyrola::test::kPlayerMixRate)
+        : device(nullptr, SoundTestHost::Make(SoundTestHost::Output::Clock, nullptr, false, rate)) {
         std::filesystem::copy_file(file, device.storage() / file.filename());
         FSOUND_SetBufferSize(200);
-        FSOUND_Init(rate, 48, 2);
+        FSOUND_Init(gyrola::test::kPlayerMixRate, 48, 2);
         path = DevicePath(file);
     }
     TestDevice device;
     std::string path;
 };
 
-// Decoding and mixing one minute of 44.1 kHz stereo at 128 kbps to the headless output,
-// against `mpg123 -q -t` decoding the same file.
+// Decoding and mixing one minute of 44.1 kHz stereo at 128 kbps to the headless output, at the
+// handheld's rate (resampled) and at the file's own, against `mpg123 -q -t` decoding it.
 void BM_SoundDecodeAndMixMinute(benchmark::State& state) {
     const auto file = Music("bench_minute.mp3", 60, {"-b", "128", "--cbr"});
     double ours = 0;
@@ -92,7 +93,8 @@ void BM_SoundDecodeAndMixMinute(benchmark::State& state) {
     for (auto _ : state) {
         Rig rig(file, static_cast<int>(state.range(0)));
         const double before = CpuSeconds(RUSAGE_SELF);
-        FSOUND_STREAM* stream = FSOUND_Stream_Open(rig.path.c_str(), 0x2131, 0, 0);
+        FSOUND_STREAM* stream =
+            FSOUND_Stream_Open(rig.path.c_str(), gyrola::test::kPlayerStreamMode, 0, 0);
         if (!stream) return state.SkipWithError("the minute-long file does not open");
         FSOUND_Stream_Play(FSOUND_FREE, stream);
         rig.device.device().clock.Sleep(61000);
@@ -117,9 +119,11 @@ void BM_SoundOpenBehindPictureTag(benchmark::State& state) {
     double plainTime = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        FSOUND_Stream_Close(FSOUND_Stream_Open(tagged.path.c_str(), 0x2131, 0, 0));
+        FSOUND_Stream_Close(
+            FSOUND_Stream_Open(tagged.path.c_str(), gyrola::test::kPlayerStreamMode, 0, 0));
         auto t1 = std::chrono::steady_clock::now();
-        FSOUND_Stream_Close(FSOUND_Stream_Open(plain.c_str(), 0x2131, 0, 0));
+        FSOUND_Stream_Close(
+            FSOUND_Stream_Open(plain.c_str(), gyrola::test::kPlayerStreamMode, 0, 0));
         auto t2 = std::chrono::steady_clock::now();
         taggedTime += std::chrono::duration<double>(t1 - t0).count();
         plainTime += std::chrono::duration<double>(t2 - t1).count();
@@ -138,7 +142,8 @@ void BM_SoundSeekNearEndOfHourVbr(benchmark::State& state) {
     double theirs = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        FSOUND_STREAM* stream = FSOUND_Stream_Open(rig.path.c_str(), 0x2131, 0, 0);
+        FSOUND_STREAM* stream =
+            FSOUND_Stream_Open(rig.path.c_str(), gyrola::test::kPlayerStreamMode, 0, 0);
         if (!stream) return state.SkipWithError("the hour-long file does not open");
         FSOUND_Stream_SetTime(stream, 50 * 60 * 1000);
         FSOUND_Stream_Play(FSOUND_FREE, stream);

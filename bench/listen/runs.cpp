@@ -1,0 +1,172 @@
+#include "runs.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "tools/audio/wav.h"
+
+extern char** environ;
+
+namespace gyrola::listen {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Starts `args` with `extraEnv` added to this process's environment; its output goes to
+// `out`, or nowhere.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+            const std::filesystem::path& out = "/dev/null") {
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> argv;
+    std::vector<std::string> argStore = args;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid < 0) throw std::runtime_error("cannot run " + args[0]);
+    return pid;
+}
+
+// Runs `args` to its end; its standard output.
+std::string Run(const std::vector<std::string>& args, const std::filesystem::path& work) {
+    const auto out = work / "run.out";
+    const pid_t pid = Spawn(args, {}, out);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(args[0] + " failed");
+    }
+    std::ifstream in(out);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::int16_t> LeftOf(const std::vector<std::int16_t>& stereo) {
+    std::vector<std::int16_t> left;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) left.push_back(stereo[i]);
+    return left;
+}
+
+std::uintmax_t SizeOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+}  // namespace
+
+std::filesystem::path Player::Config(int volume) const {
+    const auto config = work_ / ("config-" + std::to_string(volume));
+    std::filesystem::create_directories(config);
+    char value[16];
+    std::snprintf(value, sizeof value, "%08x", volume);
+    std::ofstream(config / "registry.reg")
+        << "GYROLA REGISTRY "
+           "1\n\n[HKEY_CURRENT_USER\\Software\\Quillmere\\Gyrola]\n\"Volume\"=dword:"
+        << value << "\n";
+    return config;
+}
+
+Recording Player::Headless(const std::filesystem::path& storage, int mixRate, int volume,
+                           const std::vector<KeyEvent>& keys, int ms) const {
+    const auto wav = work_ / "headless.wav";
+    const auto script = work_ / "headless.script";
+    {
+        std::ofstream lines(script);
+        lines << "wait 300\ntap 120 220\nwait 100\ntap 120 220\nwait 100\ntap 120 220\n";
+        int at = 0;
+        for (const KeyEvent& key : keys) {
+            lines << "wait " << key.afterMs << "\nkey " << key.key << "\n";
+            at += key.afterMs;
+        }
+        lines << "wait " << std::max(0, ms - at) << "\n";
+    }
+    std::vector<std::string> args = {
+        executable_.string(),    "--headless", "--storage",     storage.string(), "--config-dir",
+        Config(volume).string(), "--script",   script.string(), "--audio-out",    wav.string()};
+    if (mixRate) args.insert(args.end(), {"--mix-rate", std::to_string(mixRate)});
+    Run(args, work_);
+    const fixtures::Pcm pcm = fixtures::ReadWav(wav);
+    return {pcm.rate, LeftOf(pcm.samples), {}};
+}
+
+Recording Player::Desktop(const std::filesystem::path& storage, int mixRate, int volume,
+                          const std::vector<KeyEvent>& keys, int ms) const {
+    const auto raw = work_ / "desktop.raw";
+    std::filesystem::remove(raw);
+    std::vector<std::string> args = {executable_.string(),
+                                     "--storage",
+                                     storage.string(),
+                                     "--config-dir",
+                                     Config(volume).string(),
+                                     "--scale",
+                                     "1"};
+    if (mixRate) args.insert(args.end(), {"--mix-rate", std::to_string(mixRate)});
+    const auto run = work_ / "run";
+    std::filesystem::create_directories(run);
+    const pid_t pid = Spawn(args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string(),
+                                   "XDG_RUNTIME_DIR=" + run.string()});
+    const std::string window =
+        Run({"xdotool", "search", "--sync", "--pid", std::to_string(pid)}, work_);
+    const std::string id = window.substr(0, window.find('\n'));
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 3; ++i) {
+        Run({"xdotool", "mousemove", "--window", id, "120", "220", "click", "1"}, work_);
+    }
+    Recording recording;
+    // The disk output is written as it plays: its size tells the frame being played.
+    const auto started = std::chrono::steady_clock::now();
+    int at = 0;
+    for (const KeyEvent& key : keys) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(key.afterMs));
+        at += key.afterMs;
+        recording.keyFrames.push_back(SizeOf(raw) / 4);
+        std::string name = key.key == "RIGHT" ? "Right" : key.key == "DOWN" ? "Down" : key.key;
+        Run({"xdotool", "key", "--window", id, name}, work_);
+    }
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(ms));
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::int16_t> stereo(bytes.size() / 2);
+    std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
+    recording.left = LeftOf(stereo);
+    // What SDL's disk output plays at when the player asks for its own rate.
+    recording.rate = mixRate ? mixRate : 44100;
+    return recording;
+}
+
+Recording Reference(const std::filesystem::path& file, int rate,
+                    const std::filesystem::path& work) {
+    const auto decoded = work / "reference.wav";
+    const auto converted = work / "reference-rate.wav";
+    Run({"mpg123", "-q", "--stereo", "-w", decoded.string(), file.string()}, work);
+    fixtures::Pcm pcm = fixtures::ReadWav(decoded);
+    if (pcm.rate != rate) {
+        Run({"sox", decoded.string(), "-r", std::to_string(rate), converted.string(), "rate", "-v"},
+            work);
+        pcm = fixtures::ReadWav(converted);
+    }
+    return {pcm.rate, LeftOf(pcm.samples), {}};
+}
+
+}  // namespace gyrola::listen

@@ -1,0 +1,49 @@
+// The player heard through its real executable, headless into its WAV output or in its desktop
+// window (on the X server of $DISPLAY) into SDL's disk output, and the references it is held
+// against: mpg123's own decode, and sox's best rate conversion of it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gyrola::listen {
+
+struct Recording {
+    int rate = 0;
+    std::vector<std::int16_t> left;      // the left channel
+    std::vector<std::size_t> keyFrames;  // desktop: frames played when each key was sent
+};
+
+/// A key sent `afterMs` after the one before it (the first, after playing began).
+struct KeyEvent {
+    int afterMs;
+    std::string key;  // RIGHT, DOWN, ...
+};
+
+class Player {
+  public:
+    Player(std::filesystem::path executable, std::filesystem::path work)
+        : executable_(std::move(executable)), work_(std::move(work)) {}
+
+    /// Plays the one folder in `storage` from its first track (Explore, the folder, the track)
+    /// at `mixRate` (0: the output's own) and volume `volume`, sends `keys`, and takes down
+    /// `ms` of sound from the start. Desktop runs need an X server.
+    Recording Headless(const std::filesystem::path& storage, int mixRate, int volume,
+                       const std::vector<KeyEvent>& keys, int ms) const;
+    Recording Desktop(const std::filesystem::path& storage, int mixRate, int volume,
+                      const std::vector<KeyEvent>& keys, int ms) const;
+
+  private:
+    std::filesystem::path Config(int volume) const;
+
+    std::filesystem::path executable_;
+    std::filesystem::path work_;
+};
+
+/// mpg123's own 16-bit decode of `file`, taken to `rate` by sox's very high quality rate
+/// conversion when that differs from the file's.
+Recording Reference(const std::filesystem::path& file, int rate, const std::filesystem::path& work);
+
+}  // namespace gyrola::listen
