@@ -61,6 +61,40 @@ TEST_F(InputTest, PenGoesToTheTopmostVisibleWindowInItsClientCoordinates) {
                                    {track, WM_LBUTTONUP, 0, 1, 2}}));
 }
 
+TEST_F(InputTest, ADisabledWindowLetsThePenThroughAndLosesTheFocus) {
+    const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
+    const HWND list = Create(WS_CHILD | WS_VISIBLE, {29, 28, 202, 118}, main, 6);
+    SetFocus(list);
+    PenSeen();
+    log_.seen.clear();
+    EXPECT_FALSE(EnableWindow(list, FALSE)) << "it was enabled";
+    EXPECT_FALSE(IsWindowEnabled(list));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_TRUE(EnableWindow(list, FALSE)) << "it was disabled: no change, no message";
+    const auto enables = [&] {
+        std::vector<WPARAM> out;
+        for (const Seen& s : log_.seen) {
+            if (s.message == WM_ENABLE) out.push_back(s.wParam);
+        }
+        return out;
+    };
+    EXPECT_EQ(enables(), std::vector<WPARAM>{FALSE});
+    Pen(WM_LBUTTONDOWN, 30, 30);
+    Pen(WM_LBUTTONUP, 30, 30);
+    EXPECT_EQ(PenSeen(), (PenTrace{{main, WM_LBUTTONDOWN, MK_LBUTTON, 30, 30},
+                                   {main, WM_LBUTTONUP, 0, 30, 30}}));
+
+    EXPECT_TRUE(EnableWindow(list, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(list));
+    EXPECT_EQ(enables(), std::vector<WPARAM>{TRUE});
+    Pen(WM_LBUTTONDOWN, 30, 30);
+    Pen(WM_LBUTTONUP, 30, 30);
+    EXPECT_EQ(PenSeen(),
+              (PenTrace{{list, WM_LBUTTONDOWN, MK_LBUTTON, 1, 2}, {list, WM_LBUTTONUP, 0, 1, 2}}));
+    EXPECT_FALSE(EnableWindow(reinterpret_cast<HWND>(0x7654320), TRUE));
+    EXPECT_FALSE(IsWindowEnabled(reinterpret_cast<HWND>(0x7654320)));
+}
+
 TEST_F(InputTest, TheWindowTouchedKeepsThePenUntilItLifts) {
     const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
     const HWND list = Create(WS_CHILD | WS_VISIBLE, {29, 28, 202, 118}, main, 6);
