@@ -201,6 +201,26 @@ TEST_F(KeysTest, ReturnIsTheCentreButtonWithoutAPause) {
     EXPECT_EQ(Now(), before);
 }
 
+// Return in the seek view is the centre button as the pen presses it: the position chosen with
+// the keys is where the music goes on, also when no tick came between.
+TEST_F(KeysTest, ReturnKeepsASeekMadeWithTheKeys) {
+    PlayLongTrack(player, 100);
+    ShowView(VIEW_SEEK);
+    for (int i = 0; i < 3; ++i) Key(VK_DOWN);
+    ASSERT_EQ(g_app.positionSec, 124);
+    Key(VK_RETURN);
+    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+    EXPECT_FALSE(g_app.seekPending);
+    EXPECT_EQ(g_app.resumeMs, 124000);
+    const int at = FSOUND_Stream_GetTime(g_app.stream);
+    EXPECT_GE(at, 124000);
+    EXPECT_LT(at, 125000);
+
+    // The next tick shows the stream's own time: the seek's.
+    SendMessageW(g_app.hwndMain, WM_TIMER, IDT_TICK, 0);
+    EXPECT_EQ(g_app.positionSec, 124);
+}
+
 TEST_F(KeysTest, WhileTheDisplayIsOffAnyKeyOnlySwitchesItOn) {
     ShowView(VIEW_VOLUME);
     for (UINT key : {VK_RETURN, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_A}) {
