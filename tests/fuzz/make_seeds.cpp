@@ -52,7 +52,8 @@ void MakeBmps(const fs::path& dir) {
 
 void MakeRegistry(const fs::path& dir) {
     using gyrola::device::RegValue;
-    gyrola::device::RegKey root{u"HKEY_CURRENT_USER", {}, {}};
+    gyrola::device::RegKey root;
+    root.name = u"HKEY_CURRENT_USER";
     bool created = false;
     auto& gyrola = root.SubkeyOrCreate(u"Software", &created)
                        .SubkeyOrCreate(u"Quillmere", &created)

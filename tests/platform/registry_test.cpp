@@ -1,6 +1,9 @@
 // The registry: exact round trips through registry.reg, sizes, names, bad files, safe saves.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "kernel/reg_text.h"
@@ -234,6 +237,39 @@ TEST_F(RegistryTest, AFileThatCannotBeParsedIsMovedAsideNotOverwritten) {
     EXPECT_EQ(files[0], "registry.reg");
     EXPECT_TRUE(files[1].string().starts_with("registry.reg.bad-")) << files[1];
     EXPECT_EQ(ReadText(config() / files[1]), garbage);
+}
+
+// Many values in one key and many keys: every one reads back, is found by its name in any
+// case, and a change writes them all again. (How fast, bench/kernel_bench.cpp measures.)
+TEST(RegTextTest, AFileOfManyValuesAndKeysReadsAndWritesWhole) {
+    constexpr int kValues = 50'000;
+    constexpr int kKeys = 5'000;
+    std::string text = "GYROLA REGISTRY 1\n\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Many]\n";
+    for (int i = 0; i < kValues; ++i) {
+        char line[48];
+        std::snprintf(line, sizeof line, "\"Value%d\"=dword:%08x\n", i, i);
+        text += line;
+    }
+    for (int i = 0; i < kKeys; ++i) {
+        text += "\n[HKEY_CURRENT_USER\\Many\\Key" + std::to_string(i) + "]\n\"V\"=\"" +
+                std::to_string(i) + "\"\n";
+    }
+    std::string error;
+    const auto tree = device::ReadRegText(text, &error);
+    ASSERT_TRUE(tree) << error;
+    const device::RegKey* many = tree->FindSubkey(u"MANY");
+    ASSERT_NE(many, nullptr);
+    ASSERT_EQ(many->values().size(), std::size_t{kValues});
+    ASSERT_EQ(many->subkeys().size(), std::size_t{kKeys});
+    for (int i = 0; i < kValues; i += 997) {
+        const std::string name = "vALUE" + std::to_string(i);
+        const device::RegValue* value = many->FindValue(std::u16string(name.begin(), name.end()));
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_EQ(value->data, (Bytes{static_cast<BYTE>(i), static_cast<BYTE>(i >> 8),
+                                      static_cast<BYTE>(i >> 16), 0}));
+    }
+    EXPECT_NE(many->FindSubkey(u"key4999"), nullptr);
+    EXPECT_TRUE(device::WriteRegText(*tree) == text) << "written back as it was read";
 }
 
 TEST(RegTextTest, RefusesAnythingOutOfForm) {
