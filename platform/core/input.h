@@ -11,6 +11,12 @@ namespace gyrola::device::input {
 void Pen(UINT message, int x, int y);
 /// A key press: WM_KEYDOWN then WM_KEYUP with the virtual-key code, to the focus window.
 void Key(UINT vk);
+/// A key going down: WM_KEYDOWN to the focus window. `repeat` marks the desktop's auto-repeat
+/// of a key held down: while that key's WM_KEYDOWN is still the last input queued, it raises
+/// the message's repeat count instead of queueing another, as Windows does.
+void KeyDown(UINT vk, bool repeat);
+/// A key coming up: WM_KEYUP to the focus window.
+void KeyUp(UINT vk);
 /// The desktop's close button: WM_CLOSE to the player's main (first top-level) window.
 void Close();
 /// The desktop window gained (true) or lost (false) the focus: the device's topmost visible

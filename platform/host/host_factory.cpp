@@ -7,7 +7,8 @@
 namespace gyrola::device {
 
 InputSink WindowSystemInput() {
-    return {input::Pen, input::Key, input::Close, input::Activation, input::Restore};
+    return {input::Pen,     input::Key,     input::Close, input::Activation,
+            input::Restore, input::KeyDown, input::KeyUp};
 }
 
 // Opens device.options.script (none when empty); throws ScriptError when it cannot be read,

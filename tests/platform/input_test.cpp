@@ -95,6 +95,43 @@ TEST_F(InputTest, ADisabledWindowLetsThePenThroughAndLosesTheFocus) {
     EXPECT_FALSE(IsWindowEnabled(reinterpret_cast<HWND>(0x7654320)));
 }
 
+// A held key's auto-repeats while its WM_KEYDOWN waits in the queue raise that message's
+// repeat count (lParam bits 0-15), as Windows does, so a slow handler never falls behind.
+TEST_F(InputTest, AutoRepeatsOfAQueuedKeyDownRaiseItsRepeatCount) {
+    using device::input::KeyDown;
+    using device::input::KeyUp;
+    const HWND w = Create(WS_VISIBLE, {0, 0, 240, 320});
+    SetFocus(w);
+    const auto queued = [] {
+        std::vector<std::tuple<UINT, WPARAM, LPARAM>> out;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
+            out.emplace_back(msg.message, msg.wParam, msg.lParam);
+        }
+        return out;
+    };
+    using Keys = std::vector<std::tuple<UINT, WPARAM, LPARAM>>;
+    KeyDown(VK_DOWN, false);
+    for (int i = 0; i < 3; ++i) KeyDown(VK_DOWN, true);
+    EXPECT_EQ(queued(), (Keys{{WM_KEYDOWN, VK_DOWN, 4}}));
+
+    // Once retrieved, the next repeat queues anew, marked as a key that was down.
+    KeyDown(VK_DOWN, true);
+    KeyDown(VK_DOWN, true);
+    KeyDown(VK_UP, true);  // another key: a message of its own
+    KeyDown(VK_UP, true);
+    KeyUp(VK_UP);
+    KeyDown(VK_UP, true);  // after its key-up: another message
+    EXPECT_EQ(queued(), (Keys{{WM_KEYDOWN, VK_DOWN, 0x40000002},
+                              {WM_KEYDOWN, VK_UP, 0x40000002},
+                              {WM_KEYUP, VK_UP, 0xC0000001},
+                              {WM_KEYDOWN, VK_UP, 0x40000001}}));
+
+    // The count stops at its largest value.
+    for (int i = 0; i < 70000; ++i) KeyDown(VK_DOWN, true);
+    EXPECT_EQ(queued(), (Keys{{WM_KEYDOWN, VK_DOWN, 0x4000FFFF}}));
+}
+
 TEST_F(InputTest, TheWindowTouchedKeepsThePenUntilItLifts) {
     const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
     const HWND list = Create(WS_CHILD | WS_VISIBLE, {29, 28, 202, 118}, main, 6);

@@ -103,6 +103,10 @@ class SdlHostTest : public ::testing::Test {
             [this] { got.push_back("close"); },
             [this](bool active) { got.push_back(active ? "active" : "inactive"); },
             [this] { got.push_back("restore"); },
+            [this](UINT vk, bool repeat) {
+                got.push_back("down " + std::to_string(vk) + (repeat ? " again" : ""));
+            },
+            [this](UINT vk) { got.push_back("up " + std::to_string(vk)); },
         };
         host = SdlHost::Open(clock, screen, 2, sink);
         ASSERT_TRUE(host) << SDL_GetError();
@@ -150,6 +154,12 @@ TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_RETURN;
     Push(key);
+    key.key.repeat = 1;  // held: the desktop repeats it
+    Push(key);
+    key.type = SDL_KEYUP;
+    key.key.repeat = 0;
+    Push(key);
+    key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_LSHIFT;  // no device key
     Push(key);
     SDL_Event wheel{};
@@ -165,8 +175,8 @@ TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
     quit.type = SDL_QUIT;
     Push(quit);
     host->PollInput();
-    EXPECT_EQ(
-        got, (std::vector<std::string>{"key 13", "key 38", "key 38", "key 40", "key 40", "close"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"down 13", "down 13 again", "up 13", "key 38",
+                                             "key 38", "key 40", "key 40", "close"}));
 }
 
 TEST_F(SdlHostTest, LosingFocusLiftsAHeldPenAndDeactivates) {

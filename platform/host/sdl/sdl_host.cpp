@@ -183,7 +183,12 @@ void SdlHost::Handle(const SDL_Event& event) {
             break;
         }
         case SDL_KEYDOWN:
-            if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) input_.key(*vk);
+            if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) {
+                input_.keyDown(*vk, event.key.repeat != 0);
+            }
+            break;
+        case SDL_KEYUP:
+            if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) input_.keyUp(*vk);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
