@@ -205,6 +205,11 @@ bool XSession::Key(const std::string& window, const std::string& name) {
     return Tool({"xdotool", "key", "--window", window, name}).has_value();
 }
 
+bool XSession::HoldKey(const std::string& window, const std::string& name, bool down) {
+    return Tool({"xdotool", "windowfocus", "--sync", window, down ? "keydown" : "keyup", name})
+        .has_value();
+}
+
 std::optional<Capture> XSession::Grab(const std::string& window) {
     const auto bytes = Tool({"xwd", "-id", window, "-silent"});
     return bytes ? DecodeXwd(*bytes) : std::nullopt;

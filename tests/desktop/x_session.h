@@ -78,6 +78,9 @@ class XSession {
     bool Wheel(const std::string& window, int x, int y, bool down);
     /// A key by its X name ("Return", "Down").
     bool Key(const std::string& window, const std::string& name);
+    /// A key by its X name pressed (`down`) or released as the keyboard does it, to the window
+    /// given the focus: held, the server repeats it.
+    bool HoldKey(const std::string& window, const std::string& name, bool down);
     /// What the window shows now, read with xwd.
     std::optional<Capture> Grab(const std::string& window);
 
