@@ -34,7 +34,8 @@ struct FileText {
 FileText ReadWhole(const fs::path& path) {
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) {
-        if (errno == ENOENT) return {FileText::Kind::Missing, {}, {}};
+        // No file, or no folder to hold one.
+        if (errno == ENOENT || errno == ENOTDIR) return {FileText::Kind::Missing, {}, {}};
         return {FileText::Kind::Unreadable, {}, std::strerror(errno)};
     }
     struct stat info {};
