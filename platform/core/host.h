@@ -37,9 +37,12 @@ class Host {
     /// Where the sound library's mix goes; null when the host has no sound at all.
     virtual AudioOutput* Audio() { return nullptr; }
 
-    /// A modal message box: a real dialog on the desktop. By default a line on stderr,
-    /// "caption: text" with line breaks as spaces.
+    /// Says a message box: by default a line on stderr, "caption: text" with line breaks as
+    /// spaces. Where the host is Interactive the device then shows the box itself.
     virtual void ShowMessageBox(std::u16string_view caption, std::u16string_view text);
+    /// Whether a person answers message boxes (the desktop): the device shows them on its
+    /// screen and waits. Otherwise (headless) a box is answered at once.
+    virtual bool Interactive() const { return false; }
     /// The device's beep; a host without a system sound gives none.
     virtual void Beep() {}
 

@@ -289,8 +289,8 @@ TEST_F(SdlHostTest, TheScreenSaverIsHeldOffOnlyWhenAsked) {
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
 
-TEST_F(SdlHostTest, AMessageBoxWithoutDialogsBecomesAnErrorLine) {
-    // The off-screen driver has no dialogs; the text must still reach someone.
+TEST_F(SdlHostTest, APersonAnswersMessageBoxesWhichAreAlsoSaidOnStderr) {
+    EXPECT_TRUE(host->Interactive());
     testing::internal::CaptureStderr();
     host->ShowMessageBox(u"Error", u"Error creating main window");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error creating main window\n");

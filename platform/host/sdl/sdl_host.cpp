@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "core/utf8.h"
 #include "host/quote.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_library.h"
@@ -249,15 +247,6 @@ void SdlHost::Present() {
         SDL_FillRect(window, nullptr, 0);
     }
     SDL_UpdateWindowSurface(window_);
-}
-
-void SdlHost::ShowMessageBox(std::u16string_view caption, std::u16string_view text) {
-    const std::string title = ToUtf8(caption);
-    const std::string message = ToUtf8(text);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
-                                 window_) != 0) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
-    }
 }
 
 void SdlHost::KeepAwake() {

@@ -36,7 +36,7 @@ class SdlHost final : public Host {
     void Wake() override;
     void Present() override;
     AudioOutput* Audio() override { return &audio_; }
-    void ShowMessageBox(std::u16string_view caption, std::u16string_view text) override;
+    bool Interactive() const override { return true; }
     void KeepAwake() override;
     void Raise() override;
     void SetHidden(bool hidden) override;

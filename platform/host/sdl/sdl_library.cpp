@@ -44,9 +44,6 @@
     X(void, SDL_RestoreWindow, (SDL_Window * window), (window))                                 \
     X(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))              \
     X(void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface * icon), (window, icon))       \
-    X(int, SDL_ShowSimpleMessageBox,                                                            \
-      (Uint32 flags, const char* title, const char* message, SDL_Window* window),               \
-      (flags, title, message, window))                                                          \
     X(void, SDL_ShowWindow, (SDL_Window * window), (window))                                    \
     X(int, SDL_UpdateWindowSurface, (SDL_Window * window), (window))                            \
     X(int, SDL_UpperBlitScaled,                                                                 \
