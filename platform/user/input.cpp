@@ -97,6 +97,12 @@ HWND MainWindow(const UserState& user) {
 void Close() {
     UserState& user = User();
     if (HandOver(user, [] { Close(); })) return;
+    // A pen still down lifts first: a handler that waits for it (scanning while a button is
+    // held) must not hold the close up.
+    if (user.capture) {
+        const POINT at = user.queue.PenPoint();
+        Pen(WM_LBUTTONUP, at.x, at.y);
+    }
     if (const HWND main = MainWindow(user)) PostMessageW(main, WM_CLOSE, 0, 0);
 }
 
