@@ -23,8 +23,9 @@ class DesktopTest : public ::testing::Test {
     }
 
     // The player on the server, in this test's folders, at scale 1 so that window pixels are
-    // device pixels.
-    std::unique_ptr<Process> Player(std::vector<std::string> args = {}) {
+    // device pixels, with SDL's `audioDriver`.
+    std::unique_ptr<Process> Player(std::vector<std::string> args = {},
+                                    const std::string& audioDriver = "dummy") {
         args.insert(args.begin(),
                     {GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string()});
         if (std::find(args.begin(), args.end(), "--scale") == args.end()) {
@@ -32,7 +33,7 @@ class DesktopTest : public ::testing::Test {
         }
         return x->Spawn(args, {"XDG_RUNTIME_DIR=" + (dir.path() / "run").string(),
                                "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
-                               "HOME=" + dir.path().string(), "SDL_AUDIODRIVER=dummy"});
+                               "HOME=" + dir.path().string(), "SDL_AUDIODRIVER=" + audioDriver});
     }
 
     // The player's window once it shows the face.

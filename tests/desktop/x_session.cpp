@@ -195,6 +195,12 @@ bool XSession::Drag(const std::string& window, const std::vector<std::pair<int, 
     return Tool(args).has_value();
 }
 
+bool XSession::Press(const std::string& window, int x, int y, bool down) {
+    return Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+                 down ? "mousedown" : "mouseup", "1"})
+        .has_value();
+}
+
 bool XSession::Wheel(const std::string& window, int x, int y, bool down) {
     return Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
                  "click", down ? "5" : "4"})
