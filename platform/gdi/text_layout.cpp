@@ -105,6 +105,69 @@ class Buffer {
     hb_buffer_t* buffer_;
 };
 
+// Splits a line into runs of one font, script and embedding level, in logical order.
+std::vector<Run> Itemize(FontCache& cache, RealizedFont& face, std::span<const char32_t> codes) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    const std::vector<RealizedFont*> fonts = ChooseFonts(cache, face, codes, unicode);
+    const std::vector<hb_script_t> scripts = ResolveScripts(codes, unicode);
+    const std::vector<std::uint8_t> levels = BidiLevels(codes);
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (runs.empty() || runs.back().font != fonts[i] || runs.back().script != scripts[i] ||
+            runs.back().level != levels[i]) {
+            runs.push_back({i, i, fonts[i], scripts[i], levels[i]});
+        }
+        runs.back().end = i + 1;
+    }
+    return runs;
+}
+
+// Shapes the units [first, last) of `text` as one run and appends its glyphs to `line`, from
+// the pen position at its end. The rest of the text is the shaper's context.
+void ShapeRun(const Run& run, std::u16string_view text, std::size_t first, std::size_t last,
+              int tabWidth, hb_buffer_t* buffer, ShapedLine& line) {
+    static constexpr hb_feature_t kPlainFeatures[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(text.data()),
+                        static_cast<int>(text.size()), static_cast<unsigned>(first),
+                        static_cast<int>(last - first));
+    hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, run.script);
+    hb_buffer_set_flags(
+        buffer, static_cast<hb_buffer_flags_t>((first == 0 ? HB_BUFFER_FLAG_BOT : 0) |
+                                               (last == text.size() ? HB_BUFFER_FLAG_EOT : 0)));
+    const bool plain = IsPlainScript(run.script);
+    hb_shape(run.font->Shaper(), buffer, plain ? kPlainFeatures : nullptr,
+             plain ? std::size(kPlainFeatures) : 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    for (unsigned k = 0; k < count; ++k) {
+        ShapedGlyph glyph{run.font,
+                          infos[k].codepoint,
+                          line.width,
+                          WholePixels(positions[k].x_advance),
+                          WholePixels(positions[k].x_offset),
+                          WholePixels(positions[k].y_offset),
+                          infos[k].cluster,
+                          true};
+        if (glyph.cluster < text.size() && IsControl(text[glyph.cluster])) {
+            glyph.visible = false;
+            glyph.advance = 0;
+            if (text[glyph.cluster] == u'\t' && tabWidth > 0) {
+                glyph.advance =
+                    static_cast<int>((line.width / tabWidth + 1) * tabWidth - line.width);
+            }
+        }
+        line.width += glyph.advance;
+        line.glyphs.push_back(glyph);
+    }
+}
+
 }  // namespace
 
 ShapedLine ShapeLine(FontCache& cache, RealizedFont& face, std::u16string_view text, int tabWidth) {
@@ -119,69 +182,14 @@ ShapedLine ShapeLine(FontCache& cache, RealizedFont& face, std::u16string_view t
     if (codes.empty()) return line;
     units.push_back(text.size());
 
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    const std::vector<RealizedFont*> fonts = ChooseFonts(cache, face, codes, unicode);
-    const std::vector<hb_script_t> scripts = ResolveScripts(codes, unicode);
-    const std::vector<std::uint8_t> levels = BidiLevels(codes);
-
-    std::vector<Run> runs;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (runs.empty() || runs.back().font != fonts[i] || runs.back().script != scripts[i] ||
-            runs.back().level != levels[i]) {
-            runs.push_back({i, i, fonts[i], scripts[i], levels[i]});
-        }
-        runs.back().end = i + 1;
-    }
-    std::vector<std::uint8_t> runLevels;
-    for (const Run& run : runs) runLevels.push_back(run.level);
-
-    static constexpr hb_feature_t kPlainFeatures[] = {
-        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-    };
+    const std::vector<Run> runs = Itemize(cache, face, codes);
+    std::vector<std::uint8_t> levels;
+    for (const Run& run : runs) levels.push_back(run.level);
     const Buffer buffer;
-    std::int64_t pen = 0;
-    for (const std::size_t r : VisualOrder(runLevels)) {
+    for (const std::size_t r : VisualOrder(levels)) {
         const Run& run = runs[r];
-        const std::size_t first = units[run.begin];
-        const std::size_t last = units[run.end];
-        hb_buffer_clear_contents(buffer.get());
-        hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const std::uint16_t*>(text.data()),
-                            static_cast<int>(text.size()), static_cast<unsigned>(first),
-                            static_cast<int>(last - first));
-        hb_buffer_set_direction(buffer.get(), run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_set_script(buffer.get(), run.script);
-        hb_buffer_set_flags(buffer.get(), static_cast<hb_buffer_flags_t>(
-                                              (first == 0 ? HB_BUFFER_FLAG_BOT : 0) |
-                                              (last == text.size() ? HB_BUFFER_FLAG_EOT : 0)));
-        const bool plain = IsPlainScript(run.script);
-        hb_shape(run.font->Shaper(), buffer.get(), plain ? kPlainFeatures : nullptr,
-                 plain ? std::size(kPlainFeatures) : 0);
-
-        unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
-        for (unsigned k = 0; k < count; ++k) {
-            ShapedGlyph glyph{run.font,
-                              infos[k].codepoint,
-                              pen,
-                              WholePixels(positions[k].x_advance),
-                              WholePixels(positions[k].x_offset),
-                              WholePixels(positions[k].y_offset),
-                              infos[k].cluster,
-                              true};
-            if (glyph.cluster < text.size() && IsControl(text[glyph.cluster])) {
-                glyph.visible = false;
-                glyph.advance = 0;
-                if (text[glyph.cluster] == u'\t' && tabWidth > 0) {
-                    glyph.advance = static_cast<int>((pen / tabWidth + 1) * tabWidth - pen);
-                }
-            }
-            pen += glyph.advance;
-            line.glyphs.push_back(glyph);
-        }
+        ShapeRun(run, text, units[run.begin], units[run.end], tabWidth, buffer.get(), line);
     }
-    line.width = pen;
     return line;
 }
 
