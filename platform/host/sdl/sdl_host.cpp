@@ -95,7 +95,8 @@ std::string SdlHost::Start(WindowPlacement placement) {
         " window (screen " + std::to_string(screen_.width) + "x" + std::to_string(screen_.height) +
         " at scale " + std::to_string(windowScale_) + "): ";
     // The display's own limit (the X protocol's 16-bit sizes) is checked here, since SDL
-    // may make such a window and fail only when it is drawn. F11 can always go back to it.
+    // may make such a window and fail only when it is drawn; also in full screen, which F11
+    // leaves for this window.
     if (width > kMaxWindowSide || height > kMaxWindowSide) {
         return window + "larger than a display can show (" + std::to_string(kMaxWindowSide) +
                " pixels a side); choose a smaller --scale";
