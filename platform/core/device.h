@@ -26,6 +26,7 @@ struct Options {
     int height = 320;
     bool headless = false;
     int scale = 0;                        // desktop zoom; 0 = the largest that fits
+    bool fullscreen = false;              // desktop: the face fills the display
     std::filesystem::path storage;        // the device's "\"; empty = XDG music, else demo/
     std::filesystem::path configDir;      // empty = $XDG_CONFIG_HOME/gyrola
     std::filesystem::path runtimeDir;     // empty = $XDG_RUNTIME_DIR/gyrola (one instance)

@@ -24,8 +24,8 @@ std::unique_ptr<Host> MakeHeadlessHost(Device& device) {
 }
 
 std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why) {
-    return SdlHost::Open(device.clock, device.screen, device.options.scale, WindowSystemInput(),
-                         why);
+    const WindowPlacement placement{device.options.scale, device.options.fullscreen};
+    return SdlHost::Open(device.clock, device.screen, placement, WindowSystemInput(), why);
 }
 
 }  // namespace gyrola::device

@@ -71,6 +71,11 @@ class Reader {
             if (name == "--no-display-power") o.displayPowerEscape = false;
             return;
         }
+        if (name == "--fullscreen") {
+            if (inlineValue) return Fail(out, "--fullscreen takes no value");
+            o.fullscreen = true;
+            return;
+        }
         const bool known = name == "--storage" || name == "--config-dir" || name == "--scale" ||
                            name == "--screen" || name == "--script" || name == "--screenshot" ||
                            name == "--audio-out";
@@ -134,6 +139,7 @@ std::string Usage() {
            "  --scale N            window zoom, 1 to 16 (default: the largest that fits)\n"
            "  --screen WxH         the device screen in pixels, 64 to 4096 a side\n"
            "                       (default: 240x320)\n"
+           "  --fullscreen         fill the display: the largest whole zoom, centred on black\n"
            "  --headless           run without a window, on a virtual clock\n"
            "  --script FILE        headless: play the pen and key events of FILE\n"
            "  --screenshot FILE    headless: write the screen as a PNG when the run ends\n"
@@ -142,13 +148,14 @@ std::string Usage() {
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
-           "In the window the left mouse button is the stylus: stroke the wheel, press the\n"
-           "buttons. The keys:\n"
+           "In the window the left mouse button or a finger on a touch screen is the stylus:\n"
+           "stroke the wheel, press the buttons. The keys:\n"
            "  Enter                the centre button (choose)\n"
            "  Left                 MENU (back)\n"
            "  Right                PLAY/PAUSE\n"
            "  Up, Down             one step of the wheel, up or down a list, the volume\n"
            "  mouse wheel          one step of the wheel per notch, as Up and Down\n"
+           "  F11                  full screen on and off\n"
            "The main menu's Quit keeps volume, shuffle, repeat, skin and the last folder for\n"
            "the next start; closing the window keeps nothing.\n"
            "\n"

@@ -16,7 +16,7 @@ class DesktopTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string why;
-        x = XSession::Start(&why);
+        x = XSession::Start(&why, serverWidth, serverHeight);
         if (!x) GTEST_SKIP() << "no X server: " << why;
         std::filesystem::create_directories(dir.path() / "music");
         std::filesystem::create_directories(dir.path() / "run");
@@ -51,6 +51,19 @@ class DesktopTest : public ::testing::Test {
                            [](std::uint32_t p) { return p == 0; });
     }
 
+    // The headless player on `script`, in its own settings and runtime folders, browsing the
+    // same music as Player().
+    std::unique_ptr<Process> Headless(const std::filesystem::path& script) {
+        std::filesystem::create_directories(dir.path() / "headless-run");
+        return x->Spawn({GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string(),
+                         "--script", script.string()},
+                        {"XDG_RUNTIME_DIR=" + (dir.path() / "headless-run").string(),
+                         "XDG_CONFIG_HOME=" + (dir.path() / "headless-config").string(),
+                         "HOME=" + dir.path().string(), "SDL_AUDIODRIVER=dummy"});
+    }
+
+    int serverWidth = 1024;  // the X server's screen, set before SetUp
+    int serverHeight = 768;
     std::unique_ptr<XSession> x;
     TempDir dir;
 };

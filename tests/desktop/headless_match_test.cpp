@@ -87,12 +87,7 @@ class HeadlessMatchTest : public DesktopTest {
         }
         const fs::path file = dir.path() / "input.script";
         std::ofstream(file) << script << "close\n";
-        fs::create_directories(dir.path() / "headless-run");
-        auto run = x->Spawn({GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string(),
-                             "--script", file.string()},
-                            {"XDG_RUNTIME_DIR=" + (dir.path() / "headless-run").string(),
-                             "XDG_CONFIG_HOME=" + (dir.path() / "headless-config").string(),
-                             "HOME=" + dir.path().string(), "SDL_AUDIODRIVER=dummy"});
+        auto run = Headless(file);
         EXPECT_EQ(run->Wait(60s), 0) << run->err();
         return shots;
     }

@@ -118,5 +118,17 @@ TEST(OptionsTest, TheScreenBoundsAreInclusive) {
     EXPECT_EQ(big.options.height, 4096);
 }
 
+TEST(OptionsTest, FullScreenIsAFlagWithItsKey) {
+    EXPECT_FALSE(Parse({}).options.fullscreen);
+    const CommandLine c = Parse({"--fullscreen", "--scale", "2"});
+    ASSERT_EQ(c.action, Action::Run) << c.error;
+    EXPECT_TRUE(c.options.fullscreen);
+    EXPECT_EQ(c.options.scale, 2) << "the window's zoom, for when F11 leaves full screen";
+    EXPECT_EQ(Parse({"--fullscreen=yes"}).error, "--fullscreen takes no value");
+    const std::string usage = Usage();
+    EXPECT_NE(usage.find("--fullscreen "), std::string::npos);
+    EXPECT_NE(usage.find("F11                  full screen"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace gyrola::device

@@ -49,4 +49,9 @@ int FitScale(int width, int height, int areaWidth, int areaHeight) {
     return std::max(1, std::min(areaWidth / width, areaHeight / height));
 }
 
+FaceLayout CentredFace(int width, int height, int areaWidth, int areaHeight) {
+    const int scale = FitScale(width, height, areaWidth, areaHeight);
+    return {(areaWidth - width * scale) / 2, (areaHeight - height * scale) / 2, scale};
+}
+
 }  // namespace gyrola::device

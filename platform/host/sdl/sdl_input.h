@@ -19,4 +19,14 @@ POINT DevicePoint(int windowX, int windowY, int scale, int width, int height);
 /// The largest whole zoom at which a `width` x `height` screen fits an area, at least 1.
 int FitScale(int width, int height, int areaWidth, int areaHeight);
 
+/// Where the device screen shows in a window: its top-left corner and its whole zoom.
+struct FaceLayout {
+    int x = 0;
+    int y = 0;
+    int scale = 1;
+};
+
+/// The `width` x `height` screen at the largest whole zoom that fits an area, centred in it.
+FaceLayout CentredFace(int width, int height, int areaWidth, int areaHeight);
+
 }  // namespace gyrola::device
