@@ -1,7 +1,8 @@
 # Debian packages the build, the tests and the player need. Sourced by scripts/run, test, bench.
 GYROLA_PACKAGES="cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev \
 libfontconfig-dev fonts-dejavu-core libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
-libmpg123-dev lame mpg123 clang-format xvfb xauth xdotool x11-apps ccache"
+libmpg123-dev lame mpg123 clang-format xvfb xauth xdotool x11-apps ccache \
+libsystemd-dev dbus-daemon playerctl systemd"
 
 # Installs what is missing: with apt-get as root, otherwise prints the one line to run.
 gyrola_install_deps() {
