@@ -46,11 +46,11 @@ void SetPosition(WPARAM track, LPARAM ms) {
 }
 
 // Shown in the volume view as a turn of the wheel would show it, and applied by that view;
-// elsewhere applied at once.
+// elsewhere, and while the display is off, applied at once.
 void SetVolume(WPARAM percent) {
     g_app.volume = percent > 100 ? 100 : static_cast<int>(percent);
     const bool entering = g_app.viewState == VIEW_NOW_PLAYING;
-    if (entering || g_app.viewState == VIEW_VOLUME) {
+    if (!g_app.displayOff && (entering || g_app.viewState == VIEW_VOLUME)) {
         g_app.viewState = VIEW_VOLUME;
         g_app.idleTicks = 0;
         PaintPlayPanel(Lcd(IDC_PLAY), entering ? TRUE : FALSE);

@@ -256,6 +256,9 @@ TEST_F(RemoteTest, WithTheDisplayOffCommandsActOnTheMusicAndLeaveItOff) {
     EXPECT_EQ(OpenTrack(), 3);
     Media(WM_MEDIA_SETPOSITION, TrackId(), 1000);
     EXPECT_EQ(StreamMs(), 1000);
+    Media(WM_MEDIA_SETVOLUME, 20);
+    EXPECT_EQ(g_app.volume, 20);
+    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING) << "nothing to see while the display is off";
     EXPECT_TRUE(g_app.displayOff);
     EXPECT_FALSE(player->device().screen.powerOn);
 
