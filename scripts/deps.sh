@@ -8,6 +8,8 @@ ccache"
 GYROLA_PACKAGES+=" fonts-wqy-microhei fonts-noto-color-emoji fonts-tlwg-loma-otf fonts-lohit-deva"
 # The Debian package: its manual page, its dependencies found from the binary, its checks.
 GYROLA_PACKAGES+=" help2man dpkg-dev file lintian appstream"
+# The desktop's media controls: the session bus, and the tests' private bus and its client.
+GYROLA_PACKAGES+=" libsystemd-dev dbus-daemon playerctl systemd"
 
 # Installs what is missing: with apt-get as root, otherwise prints the one line to run.
 gyrola_install_deps() {

@@ -55,7 +55,7 @@ class FullscreenTest : public DesktopTest {
                               << "\ntap " << WHEEL_CENTRE.x << " " << WHEEL_CENTRE.y
                               << "\nscreenshot " << (dir.path() / "explore.png").string()
                               << "\nclose\n";
-        auto run = Headless(script);
+        auto run = Headless(script, dir.path() / "headless");
         ASSERT_EQ(run->Wait(60s), 0) << run->err();
         start = ReadPng(dir.path() / "start.png");
         explore = ReadPng(dir.path() / "explore.png");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/sdl/sdl_input.h"
+#include "win/media.h"
 #include "win/user.h"
 
 namespace gyrola::device {
@@ -26,9 +27,9 @@ TEST(SdlInputTest, KeysTranslateToVirtualKeys) {
         {SDLK_DOWN, VK_DOWN},
         {SDLK_RETURN, VK_RETURN},
         {SDLK_KP_ENTER, VK_RETURN},
-        {SDLK_ESCAPE, 0x1B},
-        {SDLK_SPACE, 0x20},
-        {SDLK_BACKSPACE, 0x08},
+        {SDLK_ESCAPE, VK_LEFT},  // the desktop's habits: back, and pause
+        {SDLK_BACKSPACE, VK_LEFT},
+        {SDLK_SPACE, VK_RIGHT},
         {SDLK_TAB, 0x09},
         {SDLK_a, 'A'},
         {SDLK_z, 'Z'},
@@ -40,6 +41,21 @@ TEST(SdlInputTest, KeysTranslateToVirtualKeys) {
     for (const auto& [key, vk] : keys) EXPECT_EQ(VirtualKeyFor(key), vk) << key;
     EXPECT_FALSE(VirtualKeyFor(SDLK_LSHIFT));
     EXPECT_FALSE(VirtualKeyFor(SDLK_CAPSLOCK));
+}
+
+TEST(SdlInputTest, MediaKeysTranslateToApplicationCommands) {
+    const std::pair<SDL_Keycode, short> keys[] = {
+        {SDLK_AUDIOPLAY, APPCOMMAND_MEDIA_PLAY_PAUSE},
+        {SDLK_AUDIOSTOP, APPCOMMAND_MEDIA_STOP},
+        {SDLK_AUDIONEXT, APPCOMMAND_MEDIA_NEXTTRACK},
+        {SDLK_AUDIOPREV, APPCOMMAND_MEDIA_PREVIOUSTRACK},
+    };
+    for (const auto& [key, command] : keys) {
+        EXPECT_EQ(AppCommandFor(key), command) << key;
+        EXPECT_FALSE(VirtualKeyFor(key)) << key;
+    }
+    EXPECT_FALSE(AppCommandFor(SDLK_SPACE));
+    EXPECT_FALSE(AppCommandFor(SDLK_AUDIOMUTE));
 }
 
 TEST(SdlInputTest, WindowPointsScaleDownAndStayOnTheScreen) {
@@ -122,6 +138,7 @@ class SdlHostTest : public ::testing::Test {
             [this] { got.push_back("close"); },
             [this](bool active) { got.push_back(active ? "active" : "inactive"); },
             [this] { got.push_back("restore"); },
+            [this](short command) { got.push_back("command " + std::to_string(command)); },
         };
         host = SdlHost::Open(clock, screen, placement, sink);
         ASSERT_TRUE(host) << SDL_GetError();
@@ -206,6 +223,11 @@ TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
     Push(key);
     key.key.keysym.sym = SDLK_LSHIFT;  // no device key
     Push(key);
+    key.key.keysym.sym = SDLK_AUDIONEXT;
+    Push(key);
+    key.key.repeat = 1;  // a media key held down: one command
+    Push(key);
+    key.key.repeat = 0;
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = 2;
@@ -219,8 +241,8 @@ TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
     quit.type = SDL_QUIT;
     Push(quit);
     host->PollInput();
-    EXPECT_EQ(
-        got, (std::vector<std::string>{"key 13", "key 38", "key 38", "key 40", "key 40", "close"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"key 13", "command 11", "key 38", "key 38", "key 40",
+                                             "key 40", "close"}));
 }
 
 TEST_F(SdlHostTest, LosingFocusLiftsAHeldPenAndDeactivates) {

@@ -23,8 +23,9 @@ struct InputSink {
     std::function<void(UINT message, int x, int y)> pen;
     std::function<void(UINT vk)> key;
     std::function<void()> close;
-    std::function<void(bool active)> activate = {};  // the desktop window gained or lost focus
-    std::function<void()> restore = {};              // the desktop window restored while hidden
+    std::function<void(bool active)> activate = {};      // the desktop window gained or lost focus
+    std::function<void()> restore = {};                  // the desktop window restored while hidden
+    std::function<void(short command)> appCommand = {};  // a media key (WM_APPCOMMAND)
 };
 
 /// The window system's input hand-off (core/input.h).

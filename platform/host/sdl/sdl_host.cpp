@@ -224,9 +224,12 @@ void SdlHost::Handle(const SDL_Event& event) {
             // F11 is the desktop's, not the device's: full screen on and off.
             if (event.key.keysym.sym == SDLK_F11) {
                 if (!event.key.repeat) SetFullscreen(!fullscreen_);
-                break;
+            } else if (const auto command = AppCommandFor(event.key.keysym.sym)) {
+                // A media key held down gives one command, not one per repeat.
+                if (!event.key.repeat && input_.appCommand) input_.appCommand(*command);
+            } else if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) {
+                input_.key(*vk);
             }
-            if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) input_.key(*vk);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;

@@ -9,9 +9,13 @@
 
 namespace gyrola::device {
 
-/// The virtual-key code of a desktop key: arrows, Enter (either one), Escape, Space,
-/// Backspace, Tab, letters and digits (upper-case ASCII), F1 to F12; nothing for others.
+/// The virtual-key code of a desktop key: arrows, Enter (either one), Tab, letters and digits
+/// (upper-case ASCII), F1 to F12; the desktop's habits as the device's keys: Space as Right
+/// (PLAY/PAUSE), Escape and Backspace as Left (MENU). Nothing for others.
 std::optional<UINT> VirtualKeyFor(SDL_Keycode key);
+
+/// The application command (WM_APPCOMMAND) of a media key: play/pause, stop, next, previous.
+std::optional<short> AppCommandFor(SDL_Keycode key);
 
 /// A point in the window, in device pixels: divided by the scale and kept on the screen.
 POINT DevicePoint(int windowX, int windowY, int scale, int width, int height);
