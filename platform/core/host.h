@@ -14,6 +14,7 @@
 namespace gyrola::device {
 
 class Device;
+class MediaService;
 
 // What every host must do is pure; what only a desktop does has a default that does nothing.
 class Host {
@@ -64,5 +65,8 @@ std::unique_ptr<Host> MakeHeadlessHost(Device& device);
 /// Null when the desktop window cannot be opened, with the one line that says what failed in
 /// `*why` when given.
 std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why = nullptr);
+/// The desktop's media controls, wired to the window system: none on the headless host or
+/// when the options turn them off.
+std::unique_ptr<MediaService> MakeMediaService(Device& device);
 
 }  // namespace gyrola::device

@@ -26,6 +26,12 @@ void Activation(bool active);
 /// The desktop window was restored while every window was hidden: shows and activates the
 /// main (first top-level) window, as the handheld's task switcher would.
 void Restore();
+/// A command of the desktop's media keys or media controls: WM_APPCOMMAND with `command` and
+/// `source` (FAPPCOMMAND_KEY, FAPPCOMMAND_OEM) posted to the main (first top-level) window.
+void AppCommand(short command, WORD source);
+/// A media control's command that carries a value (WM_MEDIA_SEEK, ...): posted to the main
+/// (first top-level) window.
+void MediaCommand(UINT message, WPARAM wParam, LPARAM lParam);
 /// Runs `task` on the GUI thread before the next message is retrieved; safe from any thread.
 void PostTask(std::function<void()> task);
 

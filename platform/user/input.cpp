@@ -5,6 +5,7 @@
 
 #include "user/geometry.h"
 #include "user/windowing.h"
+#include "win/media.h"
 
 namespace gyrola::device::input {
 
@@ -104,6 +105,21 @@ void Close() {
         Pen(WM_LBUTTONUP, at.x, at.y);
     }
     if (const HWND main = MainWindow(user)) PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+void AppCommand(short command, WORD source) {
+    UserState& user = User();
+    if (HandOver(user, [=] { AppCommand(command, source); })) return;
+    const HWND main = MainWindow(user);
+    if (!main) return;
+    const auto bits = static_cast<WORD>(static_cast<WORD>(command) | source);
+    PostMessageW(main, WM_APPCOMMAND, reinterpret_cast<WPARAM>(main), MAKELPARAM(0, bits));
+}
+
+void MediaCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    UserState& user = User();
+    if (HandOver(user, [=] { MediaCommand(message, wParam, lParam); })) return;
+    if (const HWND main = MainWindow(user)) PostMessageW(main, message, wParam, lParam);
 }
 
 void Restore() {
