@@ -208,7 +208,9 @@ LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             ShowPressed(hwnd, *box, false);
             return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_RETURN || wParam == VK_ESCAPE) box->closed = true;
+            // Return answers it, as does going back: Escape, or the device's MENU key, which the
+            // desktop's Escape and Backspace are.
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_LEFT) box->closed = true;
             return 0;
         case WM_CLOSE:
             box->closed = true;

@@ -1,5 +1,5 @@
 // Waits on the desktop, in a real X server: the sound system's error box shows over the painted
-// face and closes by its button or Return, and a signal ends the program at once whatever is
+// face and closes by its button or a key, and a signal ends the program at once whatever is
 // up, the box or a held button's scanning.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -60,8 +60,8 @@ class ModalTest : public DesktopTest {
     }
 };
 
-TEST_F(ModalTest, TheSoundErrorBoxShowsOverTheFaceAndClosesByItsButtonOrReturn) {
-    for (const char* how : {"Return", "pen"}) {
+TEST_F(ModalTest, TheSoundErrorBoxShowsOverTheFaceAndClosesByItsButtonOrAKey) {
+    for (const char* how : {"Return", "Escape", "BackSpace", "pen"}) {
         SCOPED_TRACE(how);
         std::string window;
         std::optional<Capture> shown;

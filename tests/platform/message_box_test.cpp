@@ -71,7 +71,7 @@ class ModalBoxTest : public MessageBoxTest {
     HWND main = nullptr;
 };
 
-TEST_F(ModalBoxTest, TheBoxIsDrawnOverTheWindowsAndClosesByOkReturnOrEscape) {
+TEST_F(ModalBoxTest, TheBoxIsDrawnOverTheWindowsAndClosesByOkReturnEscapeOrMenu) {
     using device::input::Pen;
     struct Way {
         const char* what;
@@ -80,6 +80,7 @@ TEST_F(ModalBoxTest, TheBoxIsDrawnOverTheWindowsAndClosesByOkReturnOrEscape) {
     const Way ways[] = {
         {"Return", [](POINT) { device::input::Key(VK_RETURN); }},
         {"Escape", [](POINT) { device::input::Key(VK_ESCAPE); }},
+        {"the MENU key", [](POINT) { device::input::Key(VK_LEFT); }},
         {"the pen on OK",
          [](POINT ok) {
              Pen(WM_LBUTTONDOWN, ok.x, ok.y);
@@ -129,7 +130,7 @@ TEST_F(ModalBoxTest, TheBoxIsDrawnOverTheWindowsAndClosesByOkReturnOrEscape) {
         EXPECT_FALSE(Find(0x000080)) << "the box is gone, and the window painted again";
         EXPECT_EQ(At(120, 160), 0xFF0000u);
     }
-    EXPECT_EQ(host().boxes.size(), 3u) << "said to the host as well";
+    EXPECT_EQ(host().boxes.size(), std::size(ways)) << "said to the host as well";
 }
 
 TEST_F(ModalBoxTest, AQuitOrTheEndOfInputEndsTheBoxAndReachesTheLoopThatCalled) {
