@@ -84,7 +84,7 @@ void MakeScripts(const fs::path& dir) {
 void MakeTexts(const fs::path& dir) {
     const std::pair<const char*, std::u16string_view> texts[] = {
         {"latin.txt", u"Harbour Lights\t>"},
-        {"japanese.txt", u"夜に駆ける ヨアソビ"},
+        {"japanese.txt", u"夜の港へ ミナト楽団"},
         {"mixed.txt", u"02 Ünïcødé مرحبا 🎵.mp3"},
         {"hebrew_number.txt", u"שלום עולם 2023 (live)"},
         {"arabic_marks.txt", u"لاَ بِسْمِ اللّٰهِ"},

@@ -112,7 +112,7 @@ std::string Utf8(std::u16string_view text) {
 }
 
 TEST_F(ScriptsTest, JapaneseDrawsItsOwnGlyphsInTheLineOfTheFace) {
-    const std::u16string text = u"夜に駆ける";
+    const std::u16string text = u"夜の港へ";
     HDC line = Draw(text);
     // The box the face draws for a character no installed font has (an unassigned one).
     HDC box = Draw(u"\u0378");
@@ -274,7 +274,7 @@ TEST_F(ScriptsTest, MeasuringCutsOnlyBetweenClusters) {
 
 TEST_F(ScriptsTest, AlignedLinesPlaceTheShapedWidth) {
     const RECT area{10, 4, 210, 30};
-    for (const std::u16string_view text : {u"مرحبا بالعالم", u"夜に駆ける", u"🌊 Sea"}) {
+    for (const std::u16string_view text : {u"مرحبا بالعالم", u"夜の港へ", u"🌊 Sea"}) {
         const SIZE size = Extent(text);
         for (const UINT format : {UINT{DT_LEFT}, UINT{DT_CENTER}, UINT{DT_RIGHT}}) {
             HDC dc = BitmapDc(kWidth, kHeight, kWhite);
