@@ -1,4 +1,5 @@
-// Folder search over 10,000 entries beside `ls -f` of the same folder, and registry saves.
+// Folder search over 10,000 entries beside `ls -f` of the same folder, registry saves, and a
+// registry of many values read, looked up and written beside copying its file.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,14 +7,20 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "kernel/registry_store.h"
 #include "platform/null_host.h"
+#include "side_by_side.h"
 #include "stat_every_entry.h"
+#include "support/temp_dir.h"
 #include "support/test_device.h"
 #include "win/kernel.h"
 #include "win/registry.h"
@@ -163,5 +170,66 @@ void BM_RegistrySaveTenValues(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RegistrySaveTenValues)->Unit(benchmark::kMillisecond);
+
+// A registry.reg of `values` DWORD values in the player's key: 200,000 make 5.5 MB.
+void WriteManyValues(const std::filesystem::path& dir, int values) {
+    std::ofstream out(dir / "registry.reg", std::ios::binary);
+    out << "GYROLA REGISTRY 1\n\n[HKEY_CURRENT_USER\\Software\\Quillmere\\Gyrola]\n";
+    for (int i = 0; i < values; ++i) {
+        char line[48];
+        std::snprintf(line, sizeof line, "\"Value %06d\"=dword:%08x\n", i, i);
+        out << line;
+    }
+}
+
+// Reads the file's bytes and writes them to a new file, flushed and renamed over it: the
+// floor of any load and save of the file.
+void CopyFileThrough(const std::filesystem::path& dir) {
+    const auto file = dir / "registry.reg";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto temp = dir / "copy.tmp";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    fsync(fd);
+    close(fd);
+    std::filesystem::rename(temp, file);
+}
+
+// What a start and a quit of the player do with a registry of many values: the file read, the
+// six settings looked up, one of them changed and the whole file saved. Beside it, copying the
+// file through (ratio), which stays flat as the count grows when all of it is linear.
+void BM_RegistryOfManyValuesBesideCopyingIt(benchmark::State& state) {
+    gyrola::test::TempDir dir;
+    const int values = static_cast<int>(state.range(0));
+    WriteManyValues(dir.path(), values);
+    DWORD round = 0;
+    gyrola::bench::SideBySide(
+        state,
+        [&] {
+            gyrola::device::Registry registry(dir.path());
+            HKEY key = nullptr;
+            registry.OpenKey(HKEY_CURRENT_USER, u"Software\\Quillmere\\Gyrola", true, &key,
+                             nullptr);
+            for (const char16_t* name :
+                 {u"Volume", u"Shuffle", u"Repeat", u"BackLight", u"Shell", u"Value 100000"}) {
+                DWORD data = 0;
+                DWORD size = sizeof data;
+                registry.QueryValue(key, name, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+            }
+            ++round;
+            registry.SetValue(key, u"Volume", REG_DWORD,
+                              {reinterpret_cast<const std::uint8_t*>(&round), sizeof round});
+        },
+        [&] { CopyFileThrough(dir.path()); });
+    state.counters["values"] = values;
+}
+BENCHMARK(BM_RegistryOfManyValuesBesideCopyingIt)
+    ->Arg(50'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

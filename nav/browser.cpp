@@ -5,7 +5,6 @@
 #include "panels/draw_helpers.h"
 #include "panels/status_bar.h"
 #include "playback/queue.h"
-#include "playback/stream.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
 
@@ -124,9 +123,11 @@ void EnterOrPlay(HWND list, int index) {
     }
     BuildQueue(list, g_app.browsePath, enumIndex);
     StringCchCopyW(g_app.lastFolder, PATH_CAPACITY, g_app.browsePath);
+    if (g_app.queueCount > 0) PlayCurrentEntry(FALSE);
+    // Nothing of the folder plays: the queue has stopped as at its end, and the list stays.
+    if (g_app.queueCount == 0) return;
     StringCchCatW(g_app.browsePath, PATH_CAPACITY, name);
     StringCchCatW(g_app.browsePath, PATH_CAPACITY, u"\\");
-    if (g_app.queueCount > 0) PlayQueueEntry(g_app.queueOrder[g_app.queuePos], FALSE);
     ShowNowPlaying();
 }
 

@@ -81,6 +81,15 @@ void RepaintTrack() {
     PaintPlayPanel(Lcd(IDC_PLAY), TRUE);
 }
 
+// queuePos after a step forward: past the last entry only REPEAT_ALL wraps to the first; a
+// mode of no known value stops as REPEAT_OFF does. False when the queue is over.
+bool WrapQueuePos() {
+    if (g_app.queuePos < g_app.queueCount) return true;
+    if (g_app.repeatMode != REPEAT_ALL) return false;
+    g_app.queuePos = 0;
+    return true;
+}
+
 }  // namespace
 
 int BuildQueue(HWND list, LPCWSTR folder, int chosen) {
@@ -126,19 +135,28 @@ void ShuffleFromPool(int* order, int* pool, int count, int first, int (*draw)())
     }
 }
 
+void PlayCurrentEntry(BOOL startPaused) {
+    // An entry that does not play is passed over as if it had ended at once (under REPEAT_ONE
+    // too: a skip is no replay), at most once round the queue.
+    for (int tried = 0; tried < g_app.queueCount; ++tried) {
+        if (PlayQueueEntry(g_app.queueOrder[g_app.queuePos], startPaused)) {
+            RepaintTrack();
+            return;
+        }
+        ++g_app.queuePos;
+        if (!WrapQueuePos()) break;
+    }
+    StopAndClearQueue();
+}
+
 void NextTrack() {
     if (g_app.queueCount <= 0) return;
     if (g_app.repeatMode != REPEAT_ONE) ++g_app.queuePos;
-    if (g_app.queuePos >= g_app.queueCount) {
-        // Only REPEAT_ALL wraps; a mode of no known value stops as REPEAT_OFF does.
-        if (g_app.repeatMode != REPEAT_ALL) {
-            StopAndClearQueue();
-            return;
-        }
-        g_app.queuePos = 0;
+    if (!WrapQueuePos()) {
+        StopAndClearQueue();
+        return;
     }
-    PlayQueueEntry(g_app.queueOrder[g_app.queuePos], g_app.paused);
-    RepaintTrack();
+    PlayCurrentEntry(g_app.paused);
 }
 
 void PreviousTrack() {
@@ -149,8 +167,7 @@ void PreviousTrack() {
         if (g_app.queuePos < 0)
             g_app.queuePos = g_app.repeatMode == REPEAT_OFF ? 0 : g_app.queueCount - 1;
     }
-    PlayQueueEntry(g_app.queueOrder[g_app.queuePos], g_app.paused);
-    RepaintTrack();
+    PlayCurrentEntry(g_app.paused);
 }
 
 void StopAndClearQueue() {

@@ -13,6 +13,11 @@ int BuildQueue(HWND list, LPCWSTR folder, int chosen);
 // left, which then close up behind it. `pool` is used up.
 void ShuffleFromPool(int* order, int* pool, int count, int first, int (*draw)());
 
+// Plays the entry at queuePos, starting it paused when `startPaused` is set. An entry that
+// does not play is passed over as if it had ended at once, at most once round the queue; when
+// none plays, the queue stops as at its end (StopAndClearQueue).
+void PlayCurrentEntry(BOOL startPaused);
+
 // Plays the next entry under the repeat mode; clears the queue after the last under REPEAT_OFF.
 void NextTrack();
 

@@ -52,8 +52,8 @@ void StartPlaying(int fromMs) {
 
 }  // namespace
 
-void PlayQueueEntry(int index, BOOL startPaused) {
-    if (!OpenQueueFile(index, true)) return;
+int PlayQueueEntry(int index, BOOL startPaused) {
+    if (!OpenQueueFile(index, true)) return 0;
     if (startPaused) {
         g_app.paused = TRUE;
     } else {
@@ -61,6 +61,7 @@ void PlayQueueEntry(int index, BOOL startPaused) {
         g_app.channel = FSOUND_Stream_Play(FSOUND_FREE, g_app.stream);
     }
     ApplyVolume(g_app.volume);
+    return 1;
 }
 
 int ResolveQueueEntry(int index, LPWSTR path) {

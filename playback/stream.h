@@ -4,8 +4,10 @@
 #include "win/windows.h"
 
 // Opens the file that is match `index` of queueFolder + "*.mp3", reads its tags and plays it
-// from its start, or leaves it stopped at its start when `startPaused` is set.
-void PlayQueueEntry(int index, BOOL startPaused);
+// from its start, or leaves it stopped at its start when `startPaused` is set. Returns 1, or 0
+// when no stream is open for it (no such match, or a file the library cannot open); with no
+// such match the open stream is left as it was.
+int PlayQueueEntry(int index, BOOL startPaused);
 
 // Replaces `path` (queueFolder + "*.mp3", 260 characters) by queueFolder + the name of match
 // `index`. Returns 1, or 0 with `path` unchanged when there is no such match.

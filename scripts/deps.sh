@@ -1,8 +1,17 @@
 # Debian packages the build, the tests and the player need. Sourced by scripts/run, test, bench.
 GYROLA_PACKAGES="cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev \
-libfontconfig-dev fonts-dejavu-core libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
-libmpg123-dev libsoxr-dev lame mpg123 clang-format xvfb xauth xdotool x11-apps ccache \
-pulseaudio pulseaudio-utils"
+libfontconfig-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core libpng-dev libgtest-dev \
+libgmock-dev libbenchmark-dev libmpg123-dev libsoxr-dev lame mpg123 clang-format xvfb xauth xdotool \
+x11-apps ccache"
+# The fonts beyond DejaVu Sans draw what it lacks (Chinese and Japanese, colour emoji, Thai,
+# Devanagari); the tests draw with them.
+GYROLA_PACKAGES+=" fonts-wqy-microhei fonts-noto-color-emoji fonts-tlwg-loma-otf fonts-lohit-deva"
+# The Debian package: its manual page, its dependencies found from the binary, its checks.
+GYROLA_PACKAGES+=" help2man dpkg-dev file lintian appstream"
+# The desktop's media controls: the session bus, and the tests' private bus and its client.
+GYROLA_PACKAGES+=" libsystemd-dev dbus-daemon playerctl systemd"
+# The sound through a real sound server: the tests' own PulseAudio and its recorder.
+GYROLA_PACKAGES+=" pulseaudio pulseaudio-utils"
 
 # Installs what is missing: with apt-get as root, otherwise prints the one line to run.
 gyrola_install_deps() {

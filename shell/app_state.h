@@ -117,6 +117,11 @@ struct AppState {
     int holdTicks;
     int statusTicks;
     bool displayOff;
+
+    // The desktop's media controls (remote/).
+    MEDIAINFO mediaInfo;    // the copy last handed to the device
+    BOOL mediaInfoRefused;  // the device offers no media controls: nothing more is handed over
+    BOOL mediaSeeked;       // a media command moved the play position since the last copy
 };
 
 // The one instance, for the life of the process.

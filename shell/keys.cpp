@@ -56,6 +56,8 @@ void OnKeyDown(WPARAM key) {
     }
     switch (key) {
         case VK_RETURN:
+            // As the centre button under the pen: a seek chosen with the keys is kept.
+            CommitSeek();
             OnCenterButton();
             return;
         case VK_UP:

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "playback/stream.h"
+#include "remote/remote.h"
 #include "settings/settings.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
@@ -36,9 +37,7 @@ void OnCommand(WPARAM wParam) {
     if (LOWORD(wParam) == IDM_QUIT) Quit();
 }
 
-}  // namespace
-
-LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             g_app.tickTimer = SetTimer(hwnd, IDT_TICK, 1000, nullptr);
@@ -84,7 +83,28 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_STREAM_END:
             HandleStreamEnd(reinterpret_cast<FSOUND_STREAM*>(lParam));
             return 0;
+        case WM_APPCOMMAND:
+            OnAppCommand(lParam);
+            return TRUE;
+        case WM_MEDIA_SEEK:
+        case WM_MEDIA_SETPOSITION:
+        case WM_MEDIA_SETVOLUME:
+        case WM_MEDIA_SETLOOP:
+        case WM_MEDIA_SETSHUFFLE:
+        case WM_MEDIA_RAISE:
+        case WM_MEDIA_QUIT:
+            OnMediaCommand(message, wParam, lParam);
+            return 0;
         default:
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = HandleMessage(hwnd, message, wParam, lParam);
+    // Whatever the message changed reaches the desktop's media controls.
+    PublishPlayerInfo();
+    return result;
 }

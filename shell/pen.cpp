@@ -126,11 +126,7 @@ void OnPenUp(LPARAM lParam) {
 
     POINT pt = PenPoint(lParam);
     g_app.anchorPoint = pt;
-    if (g_app.seekPending && g_app.viewState == VIEW_SEEK) {
-        g_app.seekPending = false;
-        g_app.resumeMs = g_app.positionSec * 1000;
-        FSOUND_Stream_SetTime(g_app.stream, g_app.resumeMs);
-    }
+    CommitSeek();
 
     // The point where the pen lifts decides, not where it went down.
     if (PtInRect(&g_app.rcBack, pt)) {

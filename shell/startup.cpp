@@ -19,9 +19,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     // Only one player runs: a second start brings the running one back and ends.
     HWND running = FindWindowW(MAIN_CLASS, MAIN_TITLE);
     if (running) {
-        // The low bit asks for the window to come forward together with the windows it owns.
-        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<ULONG_PTR>(running) | 1));
-        ShowWindow(running, SW_SHOW);
+        BringToFront(running);
         return 0;
     }
 
@@ -39,6 +37,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         DispatchMessageW(&msg);
     }
     return static_cast<int>(msg.wParam);
+}
+
+void BringToFront(HWND hwnd) {
+    // The low bit asks for the window to come forward together with the windows it owns.
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<ULONG_PTR>(hwnd) | 1));
+    ShowWindow(hwnd, SW_SHOW);
 }
 
 void CreateMainWindow(HINSTANCE hInst) {

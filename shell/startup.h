@@ -3,6 +3,9 @@
 
 #include "win/windows.h"
 
+// Shows the main window of a running player and brings it forward, as a second start does.
+void BringToFront(HWND hwnd);
+
 // Registers the main class, reads the screen size and creates the full-screen main window into
 // hwndMain; hwndMain stays null on failure, after a message box.
 void CreateMainWindow(HINSTANCE hInst);

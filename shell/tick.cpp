@@ -4,6 +4,7 @@
 #include "shell/app_state.h"
 #include "shell/ids.h"
 #include "shell/keys_tick.h"
+#include "shell/view_steps.h"
 #include "skin/face.h"
 
 namespace {
@@ -75,11 +76,8 @@ void OnTick() {
     }
 
     // A tick that commits a seek does nothing more.
-    if (g_app.seekPending && g_app.viewState == VIEW_SEEK) {
+    if (CommitSeek()) {
         g_app.idleTicks = 0;
-        g_app.seekPending = false;
-        g_app.resumeMs = g_app.positionSec * 1000;
-        FSOUND_Stream_SetTime(g_app.stream, g_app.resumeMs);
         return;
     }
 

@@ -36,6 +36,14 @@ void StepSeek(int deltaSec) {
     PaintPlayPanel(PlayPanel(), FALSE);
 }
 
+bool CommitSeek() {
+    if (!g_app.seekPending || g_app.viewState != VIEW_SEEK) return false;
+    g_app.seekPending = false;
+    g_app.resumeMs = g_app.positionSec * 1000;
+    FSOUND_Stream_SetTime(g_app.stream, g_app.resumeMs);
+    return true;
+}
+
 bool StepListSelection(int delta) {
     HWND list = GetDlgItem(g_app.hwndMain, IDC_LIST);
     int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));

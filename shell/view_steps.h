@@ -11,6 +11,10 @@ void StepVolume(int delta);
 // starts from the stream's own time. The stream itself moves at the next tick or tap.
 void StepSeek(int deltaSec);
 
+// Moves the stream to the position chosen in the seek view, when one is pending there: the
+// tick, a tap and the Enter key commit it alike. Returns whether there was one.
+bool CommitSeek();
+
 // Moves the list selection by `delta`, kept within the list, and redraws the scroll indicator.
 // Returns whether the selection moved.
 bool StepListSelection(int delta);

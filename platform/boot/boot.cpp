@@ -7,6 +7,7 @@
 #include "boot/test_hooks.h"
 #include "core/device.h"
 #include "gdi/gdi_state.h"
+#include "host/mpris/media_service.h"
 #include "kernel/kernel_state.h"
 #include "sound/sound_state.h"
 #include "user/instance_windows.h"
@@ -45,11 +46,15 @@ void Boot(Device& d, const ScopedDevice::HostFactory& makeHost) {
     // Other players are answered only once every family is up.
     Reach(BootStage::InstanceServer);
     d.kernel->StartInstanceServer(InstanceWindows(d));
+    // The desktop's media controls reach the player once everything is up.
+    d.media = MakeMediaService(d);
 }
 
 // Takes down whatever is up, in reverse order of the boot.
 void ShutDown(Device& d) {
-    // No other player is answered while the families go down.
+    // Neither the desktop's media controls nor other players are answered while the
+    // families go down.
+    d.media.reset();
     if (d.kernel) d.kernel->StopInstanceServer();
     // The sound thread stops first, windows go before their drawing objects.
     if (d.sound) d.sound->Shutdown();

@@ -20,12 +20,14 @@ struct GdiState;
 struct UserState;
 struct KernelState;
 struct SoundState;
+class MediaService;
 
 struct Options {
     int width = 240;
     int height = 320;
     bool headless = false;
     int scale = 0;                        // desktop zoom; 0 = the largest that fits
+    bool fullscreen = false;              // desktop: the face fills the display
     int mixRate = 0;                      // the sound's rate in Hz; 0 = the output's own
     std::filesystem::path storage;        // the device's "\"; empty = XDG music, else demo/
     std::filesystem::path configDir;      // empty = $XDG_CONFIG_HOME/gyrola
@@ -35,6 +37,7 @@ struct Options {
     std::filesystem::path audioOut;       // headless: WAV of everything that played
     bool displayPowerEscape = true;       // false: the display lacks the power escape
     bool singleInstance = true;           // serve FindWindowW to other processes
+    bool mediaControl = true;             // desktop: offer the media player on the session bus
     std::span<const Resource> resources;  // compiled into the executable
 };
 
@@ -53,6 +56,7 @@ class Device {
     std::unique_ptr<GdiState> gdi;
     std::unique_ptr<UserState> user;
     std::unique_ptr<SoundState> sound;
+    std::unique_ptr<MediaService> media;  // the desktop's media controls; null when none
 };
 
 /// The booted device. Calling the API with no device booted is a programming error.

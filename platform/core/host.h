@@ -14,6 +14,7 @@
 namespace gyrola::device {
 
 class Device;
+class MediaService;
 
 // What every host must do is pure; what only a desktop does has a default that does nothing.
 class Host {
@@ -37,9 +38,12 @@ class Host {
     /// Where the sound library's mix goes; null when the host has no sound at all.
     virtual AudioOutput* Audio() { return nullptr; }
 
-    /// A modal message box: a real dialog on the desktop. By default a line on stderr,
-    /// "caption: text" with line breaks as spaces.
+    /// Says a message box: by default a line on stderr, "caption: text" with line breaks as
+    /// spaces. Where the host is Interactive the device then shows the box itself.
     virtual void ShowMessageBox(std::u16string_view caption, std::u16string_view text);
+    /// Whether a person answers message boxes (the desktop): the device shows them on its
+    /// screen and waits. Otherwise (headless) a box is answered at once.
+    virtual bool Interactive() const { return false; }
     /// The device's beep; a host without a system sound gives none.
     virtual void Beep() {}
 
@@ -61,5 +65,8 @@ std::unique_ptr<Host> MakeHeadlessHost(Device& device);
 /// Null when the desktop window cannot be opened, with the one line that says what failed in
 /// `*why` when given.
 std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why = nullptr);
+/// The desktop's media controls, wired to the window system: none on the headless host or
+/// when the options turn them off.
+std::unique_ptr<MediaService> MakeMediaService(Device& device);
 
 }  // namespace gyrola::device

@@ -11,7 +11,14 @@ namespace gyrola::device::input {
 void Pen(UINT message, int x, int y);
 /// A key press: WM_KEYDOWN then WM_KEYUP with the virtual-key code, to the focus window.
 void Key(UINT vk);
-/// The desktop's close button: WM_CLOSE to the player's main (first top-level) window.
+/// A key going down: WM_KEYDOWN to the focus window. `repeat` marks the desktop's auto-repeat
+/// of a key held down: while that key's WM_KEYDOWN is still the last input queued, it raises
+/// the message's repeat count instead of queueing another, as Windows does.
+void KeyDown(UINT vk, bool repeat);
+/// A key coming up: WM_KEYUP to the focus window.
+void KeyUp(UINT vk);
+/// The desktop's close button (or a signal to end): a pen still down lifts, then WM_CLOSE goes
+/// to the player's main (first top-level) window.
 void Close();
 /// The desktop window gained (true) or lost (false) the focus: the device's topmost visible
 /// window is activated, or the active one deactivated (WM_ACTIVATE, WA_INACTIVE).
@@ -19,6 +26,12 @@ void Activation(bool active);
 /// The desktop window was restored while every window was hidden: shows and activates the
 /// main (first top-level) window, as the handheld's task switcher would.
 void Restore();
+/// A command of the desktop's media keys or media controls: WM_APPCOMMAND with `command` and
+/// `source` (FAPPCOMMAND_KEY, FAPPCOMMAND_OEM) posted to the main (first top-level) window.
+void AppCommand(short command, WORD source);
+/// A media control's command that carries a value (WM_MEDIA_SEEK, ...): posted to the main
+/// (first top-level) window.
+void MediaCommand(UINT message, WPARAM wParam, LPARAM lParam);
 /// Runs `task` on the GUI thread before the next message is retrieved; safe from any thread.
 void PostTask(std::function<void()> task);
 

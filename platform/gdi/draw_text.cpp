@@ -1,6 +1,5 @@
 // DrawTextW: lines of text laid out in a rectangle.
 #include <algorithm>
-#include <numeric>
 
 #include "gdi/dc_target.h"
 #include "gdi/text_run.h"
@@ -8,12 +7,6 @@
 using namespace gyrola::device;
 
 namespace {
-
-struct Line {
-    std::u16string_view text;
-    std::vector<int> advances;
-    LONG width = 0;
-};
 
 // Splits at CR LF, LF or CR, unless the text is one line by format.
 std::vector<std::u16string_view> SplitLines(std::u16string_view text, UINT format) {
@@ -39,19 +32,16 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     DcObject* dc = FindDc(hdc);
     if (!dc || !text || !rect) return 0;
     const std::size_t length = count < 0 ? TerminatedLength(text) : static_cast<std::size_t>(count);
-    RealizedFont* font = FontOf(*dc);
-    if (!font) return 0;
-    const FontMetrics& metrics = font->metrics();
+    const std::optional<TextFonts> fonts = FontsOf(*dc);
+    if (!fonts) return 0;
+    const FontMetrics& metrics = fonts->face.metrics();
     const int tabWidth = (format & DT_EXPANDTABS) ? 8 * std::max(1, metrics.aveCharWidth) : 0;
 
-    std::vector<Line> lines;
+    std::vector<TextLine> lines;
     LONG widest = 0;
     for (const std::u16string_view part : SplitLines({text, length}, format)) {
-        Line line{part, UnitAdvances(*font, part, tabWidth), 0};
-        line.width = ClampCoordinate(
-            std::accumulate(line.advances.begin(), line.advances.end(), std::int64_t{0}));
-        widest = std::max(widest, line.width);
-        lines.push_back(std::move(line));
+        const TextLine& line = lines.emplace_back(*fonts, part, tabWidth);
+        widest = std::max(widest, ClampCoordinate(line.width()));
     }
     const RECT box = ClampRect(*rect);
     const LONG blockHeight = ClampCoordinate(std::int64_t{metrics.height} * lines.size());
@@ -72,16 +62,17 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
                                                    kCoordinateLimit, kCoordinateLimit}
                                             : box;
     LONG y = top;
-    for (const Line& line : lines) {
+    for (const TextLine& line : lines) {
+        const LONG width = ClampCoordinate(line.width());
         LONG x = box.left;
         if (format & DT_RIGHT) {
-            x = box.right - line.width;
+            x = box.right - width;
         } else if (format & DT_CENTER) {
-            x = box.left + (box.right - box.left - line.width) / 2;
+            x = box.left + (box.right - box.left - width) / 2;
         }
-        const RECT cell = Intersect({x, y, x + line.width, y + metrics.height}, limit);
+        const RECT cell = Intersect({x, y, x + width, y + metrics.height}, limit);
         if (dc->bkMode == OPAQUE) FillPixels(target, cell, SwapRedBlue(dc->bkColor));
-        DrawGlyphs(target, *font, line.text, line.advances, {x, y}, cell, dc->textColor);
+        line.Draw(target, {x, y}, cell, dc->textColor);
         y += metrics.height;
     }
     // As Win32: the height of the text, or with DT_VCENTER or DT_BOTTOM the offset from the

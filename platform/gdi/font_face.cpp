@@ -1,14 +1,15 @@
 #include "gdi/font_face.h"
 
-#include <fontconfig/fontconfig.h>
+#include <hb-ft.h>
 
+#include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
+
+#include "gdi/char_class.h"
 
 namespace gyrola::device {
 
@@ -17,67 +18,89 @@ namespace {
 // Heights beyond this many pixels are held to it: the handheld's fonts are far smaller.
 constexpr int kMaxFontHeight = 256;
 
-constexpr char kFamily[] = "DejaVu Sans";
-
-// Where Debian puts the two faces. Looking there first spares loading fontconfig's whole
-// configuration, which costs more than all the rest of the device's start.
-constexpr char kStandardRegular[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr char kStandardBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-std::optional<std::string> Readable(const char* path) {
-    if (access(path, R_OK) != 0) return std::nullopt;
-    return path;
-}
-
 // Rounds a / b to the nearest integer, halves up, for positive b.
 long DivRound(long a, long b) {
     return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
 }
 
-// Asks fontconfig for DejaVu Sans at the weight and checks that it found that very face, not
-// a stand-in: the metrics of the device's text depend on it.
-std::optional<std::string> LocateFace(FcConfig* config, bool bold) {
-    const int weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
-    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return std::nullopt;
-    std::optional<std::string> path;
-    FcChar8* family = nullptr;
-    FcChar8* file = nullptr;
-    int foundWeight = -1;
-    int foundWidth = -1;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &foundWeight) == FcResultMatch &&
-        FcPatternGetInteger(match, FC_WIDTH, 0, &foundWidth) == FcResultMatch &&
-        std::strcmp(reinterpret_cast<const char*>(family), kFamily) == 0 && foundWeight == weight &&
-        foundWidth == FC_WIDTH_NORMAL) {
-        path = reinterpret_cast<const char*>(file);
+// The ascent and descent of a face's cell in font units: its Windows metrics, which bound
+// every glyph, or else its typographic ones.
+std::pair<long, long> CellUnits(FT_Face face) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+        return {os2->usWinAscent, os2->usWinDescent};
     }
-    FcPatternDestroy(match);
-    return path;
+    return {face->ascender, -face->descender};
+}
+
+// The weights of the source pixels under each of `out` pixels that span `in` source pixels:
+// an area average, which keeps a colour picture's detail when it shrinks several times.
+std::vector<std::vector<std::pair<int, double>>> BoxWeights(int in, int out) {
+    std::vector<std::vector<std::pair<int, double>>> weights(out);
+    const double step = static_cast<double>(in) / out;
+    for (int o = 0; o < out; ++o) {
+        const double from = o * step;
+        const double to = std::min<double>(in, (o + 1) * step);
+        for (int s = static_cast<int>(from); s < in && s < to; ++s) {
+            const double w = std::min<double>(to, s + 1) - std::max<double>(from, s);
+            if (w > 0) weights[o].emplace_back(s, w);
+        }
+    }
+    return weights;
+}
+
+// Shrinks or grows a premultiplied BGRA bitmap to width x height, as 0xAARRGGBB.
+std::vector<std::uint32_t> ScaleBgra(const FT_Bitmap& bitmap, int width, int height) {
+    const auto columns = BoxWeights(static_cast<int>(bitmap.width), width);
+    const auto rows = BoxWeights(static_cast<int>(bitmap.rows), height);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double sum[4] = {0, 0, 0, 0};
+            double total = 0;
+            for (const auto& [sy, wy] : rows[y]) {
+                const unsigned char* line =
+                    bitmap.buffer + static_cast<std::ptrdiff_t>(sy) * bitmap.pitch;
+                for (const auto& [sx, wx] : columns[x]) {
+                    const unsigned char* p = line + 4 * sx;
+                    const double w = wx * wy;
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c] * w;
+                    total += w;
+                }
+            }
+            std::uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c) {
+                const auto v = static_cast<std::uint32_t>(
+                    std::clamp(std::lround(total > 0 ? sum[c] / total : 0), 0L, 255L));
+                pixel |= v << (8 * c);  // B, G, R, A from the lowest byte up
+            }
+            out[static_cast<std::size_t>(y) * width + x] = pixel;
+        }
+    }
+    return out;
+}
+
+// The whole-pixel advance of a glyph as HarfBuzz asks for it, in 1/64 pixel.
+hb_position_t ShapedAdvance(hb_font_t*, void* font, hb_codepoint_t glyph, void*) {
+    return static_cast<RealizedFont*>(font)->GlyphAt(glyph).advance * 64;
 }
 
 }  // namespace
 
-std::unique_ptr<RealizedFont> RealizedFont::Open(FT_Library library, const std::string& path,
-                                                 int height, int weight) {
+std::unique_ptr<RealizedFont> RealizedFont::Load(FT_Library library, const FontFile& file) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
-    auto font = std::make_unique<RealizedFont>(face);
+    if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) return nullptr;
+    return std::make_unique<RealizedFont>(face);
+}
+
+std::unique_ptr<RealizedFont> RealizedFont::Open(FT_Library library, const FontFile& file,
+                                                 int height, int weight) {
+    std::unique_ptr<RealizedFont> font = Load(library, file);
+    if (!font) return nullptr;
+    const FT_Face face = font->face_;
 
     // Cell height = ascent + descent as the font's Windows metrics give them.
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    const long ascender = os2 ? os2->usWinAscent : face->ascender;
-    const long descender = os2 ? os2->usWinDescent : -face->descender;
+    const auto [ascender, descender] = CellUnits(face);
     const long total = std::max(1L, ascender + descender);
     const long unitsPerEm = std::max<long>(1, face->units_per_EM);
     height = std::clamp(height == 0 ? kDefaultFontHeight : height, -kMaxFontHeight, kMaxFontHeight);
@@ -91,6 +114,7 @@ std::unique_ptr<RealizedFont> RealizedFont::Open(FT_Library library, const std::
         cell = std::max(1L, DivRound(em * total, unitsPerEm));
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) return nullptr;
+    font->shaperScale_ = static_cast<int>(em * 64);
 
     FontMetrics& m = font->metrics_;
     m.height = static_cast<int>(cell);
@@ -99,37 +123,100 @@ std::unique_ptr<RealizedFont> RealizedFont::Open(FT_Library library, const std::
     m.internalLeading = static_cast<int>(cell - em);
     m.maxCharWidth = static_cast<int>(DivRound(face->max_advance_width * em, unitsPerEm));
     m.weight = weight;
-    m.aveCharWidth = font->AdvanceOf(U'x');
+    m.aveCharWidth = font->PlainAdvanceOf(U'x');
+    return font;
+}
+
+std::unique_ptr<RealizedFont> RealizedFont::OpenFallback(FT_Library library, const FontFile& file,
+                                                         const FontMetrics& face) {
+    std::unique_ptr<RealizedFont> font = Load(library, file);
+    if (!font) return nullptr;
+    const FT_Face ft = font->face_;
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HEAD));
+    const double unitsPerEm = ft->units_per_EM ? ft->units_per_EM : head ? head->Units_Per_EM : 0;
+    const double ascender = static_cast<double>(CellUnits(ft).first);
+    if (unitsPerEm <= 0 || ascender <= 0) return nullptr;
+    // Fonts for scripts with marks stacked high reserve a tall ascent: matching it to the
+    // face's keeps those marks inside the line.
+    const double faceEm = face.height - face.internalLeading;
+    const double em = std::min(faceEm, face.ascent * unitsPerEm / ascender);
+
+    if (FT_IS_SCALABLE(ft)) {
+        // A face for bold text whose stand-in has no bold of its own (many fonts for
+        // Chinese, Japanese and Indic scripts have not) draws it emboldened.
+        font->embolden_ = face.weight >= 600 && !(ft->style_flags & FT_STYLE_FLAG_BOLD);
+        const long pixels = std::max(1L, std::lround(em));
+        if (FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixels)) != 0) return nullptr;
+        font->shaperScale_ = static_cast<int>(pixels * 64);
+    } else {
+        // Colour emoji come as bitmap strikes of one size: the smallest strike at least as
+        // large as the em, else the largest, is scaled to it.
+        if (!FT_HAS_COLOR(ft) || ft->num_fixed_sizes <= 0) return nullptr;
+        const auto ppem = [&](int i) { return ft->available_sizes[i].y_ppem / 64.0; };
+        int strike = 0;
+        for (int i = 1; i < ft->num_fixed_sizes; ++i) {
+            const bool fits = ppem(i) >= em;
+            const bool bestFits = ppem(strike) >= em;
+            if ((fits && (!bestFits || ppem(i) < ppem(strike))) ||
+                (!fits && !bestFits && ppem(i) > ppem(strike))) {
+                strike = i;
+            }
+        }
+        if (FT_Select_Size(ft, strike) != 0 || ppem(strike) <= 0) return nullptr;
+        font->stretch_ = em / ppem(strike);
+        font->shaperScale_ = static_cast<int>(std::lround(em * 64));
+    }
+    FontMetrics& m = font->metrics_;
+    m = face;
+    m.internalLeading = face.height - static_cast<int>(std::lround(em));
+    m.aveCharWidth = std::max(0, font->PlainAdvanceOf(U'x'));
     return font;
 }
 
 RealizedFont::~RealizedFont() {
+    shaper_.reset();
     FT_Done_Face(face_);
 }
 
 const Glyph& RealizedFont::GlyphOf(char32_t codePoint) {
+    const auto render = [&] {
+        return IsControl(codePoint) ? Glyph{} : Render(FT_Get_Char_Index(face_, codePoint));
+    };
     if (codePoint < latin_.size()) {
         std::optional<Glyph>& slot = latin_[codePoint];
-        if (!slot) slot = Render(codePoint);
+        if (!slot) slot = render();
         return *slot;
     }
     auto it = others_.find(codePoint);
-    if (it == others_.end()) it = others_.emplace(codePoint, Render(codePoint)).first;
+    if (it == others_.end()) it = others_.emplace(codePoint, render()).first;
     return it->second;
 }
 
-int RealizedFont::RecordAdvance(char32_t codePoint) {
-    const int advance = GlyphOf(codePoint).advance;
+const Glyph& RealizedFont::GlyphAt(unsigned index) {
+    auto it = byIndex_.find(index);
+    if (it == byIndex_.end()) it = byIndex_.emplace(index, Render(index)).first;
+    return it->second;
+}
+
+int RealizedFont::RecordPlainAdvance(char32_t codePoint) {
+    const int advance = IsPlain(codePoint) && (IsControl(codePoint) || Covers(codePoint))
+                            ? GlyphOf(codePoint).advance
+                            : kNeedsLayout;
     if (codePoint < kAdvanceTableSize) advances_[codePoint] = advance;
     return advance;
 }
 
-Glyph RealizedFont::Render(char32_t codePoint) {
+Glyph RealizedFont::Render(FT_UInt index) {
+    if (stretch_ > 0) return RenderColour(index);
     Glyph glyph;
-    if (codePoint < 0x20 || codePoint == 0x7F) return glyph;  // control characters: nothing
-    const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
-    if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return glyph;
     const FT_GlyphSlot slot = face_->glyph;
+    if (embolden_) {
+        if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_LIGHT) != 0) return glyph;
+        FT_GlyphSlot_Embolden(slot);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) return glyph;
+    } else if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+        return glyph;
+    }
     glyph.advance = static_cast<int>((slot->advance.x + 32) / 64);
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !bitmap.buffer) return glyph;
@@ -150,48 +237,41 @@ Glyph RealizedFont::Render(char32_t codePoint) {
     return glyph;
 }
 
-FontCache::FontCache() {
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-}
-
-FontCache::~FontCache() {
-    faces_.clear();
-    if (library_) FT_Done_FreeType(library_);
-}
-
-std::optional<std::string> FontCache::FindFile(bool bold) {
-    // Both faces are looked up in one go: loading fontconfig's configuration is the slow part,
-    // so it is only asked when a face is not at its standard place.
-    if (!located_) {
-        located_ = true;
-        regularFile_ = Readable(kStandardRegular);
-        boldFile_ = Readable(kStandardBold);
-        if (!regularFile_ || !boldFile_) {
-            if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-                regularFile_ = LocateFace(config, false);
-                boldFile_ = LocateFace(config, true);
-                FcConfigDestroy(config);
-            }
-        }
+Glyph RealizedFont::RenderColour(FT_UInt index) {
+    Glyph glyph;
+    if (FT_Load_Glyph(face_, index, FT_LOAD_COLOR) != 0) return glyph;
+    const FT_GlyphSlot slot = face_->glyph;
+    glyph.advance = static_cast<int>(std::lround(slot->advance.x / 64.0 * stretch_));
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || !bitmap.buffer || bitmap.width == 0 ||
+        bitmap.rows == 0 || bitmap.pitch < 0) {
+        return glyph;
     }
-    return bold ? boldFile_ : regularFile_;
+    glyph.left = static_cast<int>(std::lround(slot->bitmap_left * stretch_));
+    glyph.top = static_cast<int>(std::lround(slot->bitmap_top * stretch_));
+    glyph.width = std::max(1, static_cast<int>(std::lround(bitmap.width * stretch_)));
+    glyph.height = std::max(1, static_cast<int>(std::lround(bitmap.rows * stretch_)));
+    glyph.colour = ScaleBgra(bitmap, glyph.width, glyph.height);
+    return glyph;
 }
 
-RealizedFont* FontCache::Realize(const LOGFONTW& logfont) {
-    if (!library_) return nullptr;
-    // Every face name stands for DejaVu Sans; weight 600 and above takes its bold face.
-    const bool bold = logfont.lfWeight >= 600;
-    const int height = std::clamp<int>(logfont.lfHeight, -kMaxFontHeight, kMaxFontHeight);
-    const auto key = std::make_pair(bold, height == 0 ? kDefaultFontHeight : height);
-    auto it = faces_.find(key);
-    if (it != faces_.end()) return it->second.get();
-    const std::optional<std::string> path = FindFile(bold);
-    std::unique_ptr<RealizedFont> font =
-        path ? RealizedFont::Open(library_, *path, key.second, bold ? FW_BOLD : FW_NORMAL)
-             : nullptr;
-    RealizedFont* raw = font.get();
-    if (font) faces_.emplace(key, std::move(font));
-    return raw;
+hb_font_t* RealizedFont::Shaper() {
+    if (shaper_) return shaper_.get();
+    // The tables come through FreeType's face; HarfBuzz's own functions read them, except
+    // the advances, which are this font's whole pixels.
+    hb_face_t* face = hb_ft_face_create_referenced(face_);
+    hb_font_t* parent = hb_font_create(face);
+    hb_face_destroy(face);
+    hb_font_set_scale(parent, shaperScale_, shaperScale_);
+    hb_font_t* font = hb_font_create_sub_font(parent);
+    hb_font_destroy(parent);
+    hb_font_funcs_t* funcs = hb_font_funcs_create();
+    hb_font_funcs_set_glyph_h_advance_func(funcs, ShapedAdvance, nullptr, nullptr);
+    hb_font_funcs_make_immutable(funcs);
+    hb_font_set_funcs(font, funcs, this, nullptr);
+    hb_font_funcs_destroy(funcs);
+    shaper_.reset(font);
+    return font;
 }
 
 }  // namespace gyrola::device

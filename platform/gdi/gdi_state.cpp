@@ -1,7 +1,7 @@
 #include "gdi/gdi_state.h"
 
 #include "core/device.h"
-#include "gdi/font_face.h"
+#include "gdi/font_cache.h"
 #include "gdi/inspect.h"
 
 namespace gyrola::device {

@@ -33,6 +33,18 @@ RECT ClipBounds(const Target& target) {
     return Offset(box, -target.origin.x, -target.origin.y);
 }
 
+// A premultiplied pixel over an opaque one.
+std::uint32_t Over(std::uint32_t top, std::uint32_t bottom) {
+    const std::uint32_t keep = 255 - (top >> 24);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t channel =
+            ((top >> shift) & 0xFF) + (((bottom >> shift) & 0xFF) * keep + 127) / 255;
+        out |= std::min<std::uint32_t>(channel, 255) << shift;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool IsVisible(const Target& target, int x, int y) {
@@ -188,6 +200,29 @@ void BlendCoverage(const Target& target, POINT at, std::span<const std::uint8_t>
                     out[x] = color;
                 } else if (a != 0) {
                     out[x] = Blend(color, out[x], a);
+                }
+            }
+        }
+    });
+}
+
+void BlendColours(const Target& target, POINT at, std::span<const std::uint32_t> picture,
+                  int pictureWidth, int pictureHeight, const RECT& limit) {
+    const RECT area = Intersect({at.x, at.y, at.x + pictureWidth, at.y + pictureHeight}, limit);
+    if (IsEmpty(area)) return;
+    const LONG left = at.x + target.origin.x;
+    const LONG top = at.y + target.origin.y;
+    PaintClipped(target, area, [&](const RECT& piece) {
+        for (LONG y = piece.top; y < piece.bottom; ++y) {
+            const std::uint32_t* in =
+                picture.data() + static_cast<std::size_t>(y - top) * pictureWidth;
+            std::uint32_t* out = target.Row(y);
+            for (LONG x = piece.left; x < piece.right; ++x) {
+                const std::uint32_t p = in[x - left];
+                if (p >> 24 == 255) {
+                    out[x] = p & 0xFFFFFF;
+                } else if (p != 0) {
+                    out[x] = Over(p, out[x]);
                 }
             }
         }

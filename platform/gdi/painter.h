@@ -104,4 +104,9 @@ void DrawLinePixels(const Target& target, POINT from, POINT to, std::uint32_t pi
 void BlendCoverage(const Target& target, POINT at, std::span<const std::uint8_t> coverage,
                    int coverageWidth, int coverageHeight, const RECT& limit, std::uint32_t color);
 
+/// Lays a picture of premultiplied 0xAARRGGBB pixels over the target, its top-left at the
+/// context point `at`, drawn only inside `limit` (context coordinates).
+void BlendColours(const Target& target, POINT at, std::span<const std::uint32_t> picture,
+                  int pictureWidth, int pictureHeight, const RECT& limit);
+
 }  // namespace gyrola::device

@@ -1,5 +1,4 @@
 // Text colours and modes, measuring, and ExtTextOutW.
-#include <numeric>
 #include <utility>
 
 #include "gdi/dc_target.h"
@@ -59,11 +58,11 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPIN
     DcObject* dc = FindDc(hdc);
     const std::optional<std::u16string_view> view = TextOf(text, count);
     if (!dc || !view || !size) return FALSE;
-    RealizedFont* font = FontOf(*dc);
-    if (!font) return FALSE;
-    const TextExtent extent = MeasureText(*font, *view, maxExtent, partialWidths);
+    const std::optional<TextFonts> fonts = FontsOf(*dc);
+    if (!fonts) return FALSE;
+    const TextExtent extent = MeasureText(*fonts, *view, maxExtent, partialWidths);
     if (fit) *fit = extent.fit;
-    *size = SIZE{ClampCoordinate(extent.width), font->metrics().height};
+    *size = SIZE{ClampCoordinate(extent.width), fonts->face.metrics().height};
     return TRUE;
 }
 
@@ -84,16 +83,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     const RECT box = rect ? ClampRect(*rect) : RECT{};
     if (rect && (options & ETO_OPAQUE)) FillPixels(target, box, SwapRedBlue(dc->bkColor));
     if (view->empty()) return TRUE;
-    RealizedFont* font = FontOf(*dc);
-    if (!font) return FALSE;
+    const std::optional<TextFonts> fonts = FontsOf(*dc);
+    if (!fonts) return FALSE;
 
-    std::vector<int> advances =
-        dx ? std::vector<int>(dx, dx + view->size()) : UnitAdvances(*font, *view);
-    const std::int64_t width = std::accumulate(advances.begin(), advances.end(), std::int64_t{0});
-    RECT cell = RectFromSize(x, y, width, font->metrics().height);
+    const TextLine line = dx ? TextLine(*fonts, *view, std::span<const int>(dx, view->size()))
+                             : TextLine(*fonts, *view);
+    RECT cell = RectFromSize(x, y, line.width(), fonts->face.metrics().height);
     if (rect && (options & ETO_CLIPPED)) cell = Intersect(cell, box);
     if (dc->bkMode == OPAQUE) FillPixels(target, cell, SwapRedBlue(dc->bkColor));
-    DrawGlyphs(target, *font, *view, advances, {ClampCoordinate(x), ClampCoordinate(y)}, cell,
-               dc->textColor);
+    line.Draw(target, {ClampCoordinate(x), ClampCoordinate(y)}, cell, dc->textColor);
     return TRUE;
 }

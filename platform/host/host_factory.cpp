@@ -2,12 +2,25 @@
 #include "core/device.h"
 #include "core/input.h"
 #include "host/headless/headless_host.h"
+#include "host/mpris/media_service.h"
 #include "host/sdl/sdl_host.h"
+#include "kernel/debug_trace.h"
+#include "win/media.h"
 
 namespace gyrola::device {
 
+namespace {
+
+// A media key of the desktop's keyboard.
+void MediaKey(short command) {
+    input::AppCommand(command, FAPPCOMMAND_KEY);
+}
+
+}  // namespace
+
 InputSink WindowSystemInput() {
-    return {input::Pen, input::Key, input::Close, input::Activation, input::Restore};
+    return {input::Pen,     input::Key,     input::Close, input::Activation,
+            input::Restore, input::KeyDown, input::KeyUp, MediaKey};
 }
 
 // Opens device.options.script (none when empty); throws ScriptError when it cannot be read,
@@ -24,8 +37,21 @@ std::unique_ptr<Host> MakeHeadlessHost(Device& device) {
 }
 
 std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why) {
-    return SdlHost::Open(device.clock, device.screen, device.options.scale, WindowSystemInput(),
-                         why);
+    const WindowPlacement placement{device.options.scale, device.options.fullscreen};
+    return SdlHost::Open(device.clock, device.screen, placement, WindowSystemInput(), why);
+}
+
+std::unique_ptr<MediaService> MakeMediaService(Device& device) {
+    if (device.options.headless || !device.options.mediaControl) {
+        DebugTrace("media control: off (%s)", device.options.headless ? "headless" : "--no-mpris");
+        return nullptr;
+    }
+    MediaCommands commands{
+        [](short command) { input::AppCommand(command, FAPPCOMMAND_OEM); },
+        input::MediaCommand,
+    };
+    return std::make_unique<MediaService>(std::move(commands),
+                                          [&clock = device.clock] { return clock.Now(); });
 }
 
 }  // namespace gyrola::device

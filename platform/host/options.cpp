@@ -65,12 +65,18 @@ class Reader {
         }
         Options& o = out.options;
         if (name == "--help" || name == "--version" || name == "--headless" ||
-            name == "--no-display-power") {
+            name == "--no-display-power" || name == "--no-mpris") {
             if (inlineValue) return Fail(out, std::string(name) + " takes no value");
             if (name == "--help") out.action = CommandLine::Action::Help;
             if (name == "--version") out.action = CommandLine::Action::Version;
             if (name == "--headless") o.headless = true;
             if (name == "--no-display-power") o.displayPowerEscape = false;
+            if (name == "--no-mpris") o.mediaControl = false;
+            return;
+        }
+        if (name == "--fullscreen") {
+            if (inlineValue) return Fail(out, "--fullscreen takes no value");
+            o.fullscreen = true;
             return;
         }
         const bool known = name == "--storage" || name == "--config-dir" || name == "--scale" ||
@@ -144,6 +150,7 @@ std::string Usage() {
            "  --scale N            window zoom, 1 to 16 (default: the largest that fits)\n"
            "  --screen WxH         the device screen in pixels, 64 to 4096 a side\n"
            "                       (default: 240x320)\n"
+           "  --fullscreen         fill the display: the largest whole zoom, centred on black\n"
            "  --mix-rate HZ        the sound's rate, 8000 to 192000 (default: the sound\n"
            "                       card's own; 44100 headless)\n"
            "  --headless           run without a window, on a virtual clock\n"
@@ -151,16 +158,22 @@ std::string Usage() {
            "  --screenshot FILE    headless: write the screen as a PNG when the run ends\n"
            "  --audio-out FILE     headless: write everything that played as a WAV file\n"
            "  --no-display-power   the display cannot be switched off\n"
+           "  --no-mpris           do not offer the player on the session bus (MPRIS) to the\n"
+           "                       desktop's media controls; the media keys still work\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
-           "In the window the left mouse button is the stylus: stroke the wheel, press the\n"
-           "buttons. The keys:\n"
-           "  Enter                the centre button (choose)\n"
-           "  Left                 MENU (back)\n"
-           "  Right                PLAY/PAUSE\n"
+           "In the window the left mouse button or a finger on a touch screen is the stylus:\n"
+           "stroke the wheel, press the buttons. The keys:\n"
+           "  Enter                the centre button (choose), as is keypad Enter\n"
+           "  Left                 MENU (back), as are Escape and Backspace\n"
+           "  Right                PLAY/PAUSE, as is Space\n"
            "  Up, Down             one step of the wheel, up or down a list, the volume\n"
            "  mouse wheel          one step of the wheel per notch, as Up and Down\n"
+           "  media keys           play/pause, stop, next and previous track\n"
+           "  F11                  full screen on and off\n"
+           "On a desktop with a session bus, its media controls (the sound menu, playerctl,\n"
+           "a phone through KDE Connect) reach the player as well (MPRIS).\n"
            "The main menu's Quit keeps volume, shuffle, repeat, skin and the last folder for\n"
            "the next start; closing the window keeps nothing.\n"
            "\n"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -13,34 +14,48 @@ struct ParseError {
     std::string reason;
 };
 
-// The lines of the text with continuations (a line ending in `\`) joined, each with the
-// number of its first physical line.
-struct Line {
-    std::size_t number;
-    std::string text;
-};
+// The lines of the text with continuations (a line ending in `\`) joined, one at a time, each
+// with the number of its first physical line. A line that is not continued is not copied.
+class LogicalLines {
+  public:
+    explicit LogicalLines(std::string_view text) : rest_(text) {}
 
-std::vector<Line> LogicalLines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t number = 0;
-    bool continued = false;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == text.npos ? text.size() : end + 1);
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (continued) {
-            line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-            lines.back().text += line;
-        } else {
-            lines.push_back({number, std::string(line)});
+    /// The next line, or false at the end. The line lasts until the next call.
+    bool Next(std::size_t* number, std::string_view* line) {
+        if (rest_.empty()) return false;
+        *number = physical_ + 1;
+        std::string_view part = Take();
+        if (!part.ends_with('\\')) {
+            *line = part;
+            return true;
         }
-        continued = !lines.back().text.empty() && lines.back().text.back() == '\\';
-        if (continued) lines.back().text.pop_back();
+        joined_.assign(part.substr(0, part.size() - 1));
+        while (!rest_.empty()) {
+            part = Take();
+            part.remove_prefix(std::min(part.find_first_not_of(" \t"), part.size()));
+            const bool more = part.ends_with('\\');
+            joined_ += more ? part.substr(0, part.size() - 1) : part;
+            if (!more) break;
+        }
+        *line = joined_;
+        return true;
     }
-    return lines;
-}
+
+  private:
+    // The next physical line, without its line end.
+    std::string_view Take() {
+        const std::size_t end = rest_.find('\n');
+        std::string_view line = rest_.substr(0, end);
+        rest_.remove_prefix(end == rest_.npos ? rest_.size() : end + 1);
+        ++physical_;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+
+    std::string_view rest_;
+    std::size_t physical_ = 0;
+    std::string joined_;
+};
 
 std::u16string Utf16(std::string_view utf8) {
     auto wide = utf::StrictUtf8ToUtf16(utf8);
@@ -81,6 +96,7 @@ std::uint32_t HexNumber(std::string_view digits, std::size_t maxDigits) {
 
 std::vector<std::uint8_t> HexBytes(std::string_view list) {
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(list.size() / 3 + 1);
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
         const std::string_view item = list.substr(0, comma);
@@ -93,8 +109,9 @@ std::vector<std::uint8_t> HexBytes(std::string_view list) {
     return bytes;
 }
 
-void StoreLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+std::vector<std::uint8_t> Le32(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 
 RegValue ParseValue(std::string_view line) {
@@ -111,12 +128,13 @@ RegValue ParseValue(std::string_view line) {
     if (data.starts_with("dword:")) {
         if (data.size() != 14) throw ParseError{"a dword has 8 digits"};
         value.type = REG_DWORD;
-        StoreLe32(value.data, HexNumber(data.substr(6), 8));
+        value.data = Le32(HexNumber(data.substr(6), 8));
     } else if (data.starts_with('"')) {
         std::size_t end = 0;
         const std::u16string text = Utf16(Quoted(data, &end));
         if (end != data.size()) throw ParseError{"text after the string"};
         value.type = REG_SZ;
+        value.data.reserve(text.size() * 2 + 2);
         for (const char16_t c : text) {
             value.data.push_back(static_cast<std::uint8_t>(c));
             value.data.push_back(static_cast<std::uint8_t>(c >> 8));
@@ -161,16 +179,17 @@ RegKey* ParseKey(std::string_view line, RegKey& root) {
 std::optional<RegKey> ReadRegText(std::string_view text, std::string* error) {
     RegKey root;
     root.name = Utf16(kRegRootName);
-    const std::vector<Line> lines = LogicalLines(text);
-    if (lines.empty() || lines[0].text != kRegHeader) {
+    LogicalLines lines(text);
+    std::size_t number = 0;
+    std::string_view line;
+    if (!lines.Next(&number, &line) || line != kRegHeader) {
         *error = "line 1: not a registry file";
         return std::nullopt;
     }
     RegKey* key = nullptr;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i].text;
+    while (lines.Next(&number, &line)) {
         try {
-            if (line.find_first_not_of(" \t") == std::string::npos || line[0] == ';') continue;
+            if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == ';') continue;
             if (line[0] == '[') {
                 key = ParseKey(line, root);
             } else if (line[0] == '"' || line[0] == '@') {
@@ -180,7 +199,7 @@ std::optional<RegKey> ReadRegText(std::string_view text, std::string* error) {
                 throw ParseError{"unknown line"};
             }
         } catch (const ParseError& e) {
-            *error = "line " + std::to_string(lines[i].number) + ": " + e.reason;
+            *error = "line " + std::to_string(number) + ": " + e.reason;
             return std::nullopt;
         }
     }

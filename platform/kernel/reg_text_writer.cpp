@@ -75,8 +75,8 @@ void AppendValue(std::string& out, const RegValue& value) {
 
 void AppendKey(std::string& out, const RegKey& key, const std::string& path) {
     out += "\n[" + path + "]\n";
-    for (const RegValue& value : key.values) AppendValue(out, value);
-    for (const RegKey& sub : key.subkeys) {
+    for (const RegValue& value : key.values()) AppendValue(out, value);
+    for (const RegKey& sub : key.subkeys()) {
         AppendKey(out, sub, path + "\\" + utf::Utf16ToUtf8(sub.name));
     }
 }

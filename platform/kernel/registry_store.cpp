@@ -1,6 +1,7 @@
 #include "kernel/registry_store.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "kernel/reg_text.h"
 #include "kernel/registry_file.h"
@@ -51,7 +52,9 @@ Registry::Registry(std::filesystem::path configDir) : dir_(std::move(configDir))
 
 void Registry::LoadOnce() {
     if (loaded_) return;
-    root_ = LoadRegistryFile(dir_);
+    RegistryFile file = LoadRegistryFile(dir_);
+    root_ = std::move(file.root);
+    kept_ = file.kept;
     loaded_ = true;
 }
 
@@ -62,10 +65,24 @@ std::optional<Registry::KeyPath> Registry::PathOf(HKEY key) const {
     return *path;
 }
 
-bool Registry::Commit(RegKey next) {
-    if (!SaveRegistryFile(dir_, WriteRegText(next), failSaveAfterBytes)) return false;
-    root_ = std::move(next);
-    return true;
+LSTATUS Registry::Save(const RegKey& tree) {
+    // A file that could not be read is never replaced: what it holds may still be wanted.
+    if (kept_) return ERROR_ACCESS_DENIED;
+    std::string problem;
+    const bool saved = SaveRegistryFile(dir_, WriteRegText(tree), &problem, failSaveAfterBytes);
+    // Each kind of trouble is said once a run, not at every change.
+    bool& said = saved ? saidCannotFlush_ : saidCannotSave_;
+    if (!problem.empty() && !said) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        said = true;
+    }
+    return saved ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+LSTATUS Registry::Commit(RegKey next) {
+    const LSTATUS status = Save(next);
+    if (status == ERROR_SUCCESS) root_ = std::move(next);
+    return status;
 }
 
 LSTATUS Registry::OpenKey(HKEY parent, std::u16string_view subKey, bool create, HKEY* result,
@@ -88,7 +105,7 @@ LSTATUS Registry::OpenKey(HKEY parent, std::u16string_view subKey, bool create, 
             bool created = false;
             key = &key->SubkeyOrCreate(name, &created);
         }
-        if (!Commit(std::move(next))) return ERROR_WRITE_FAULT;
+        if (const LSTATUS status = Commit(std::move(next)); status != ERROR_SUCCESS) return status;
     }
     const std::uintptr_t handle = keys_.Add(std::make_shared<KeyPath>(std::move(*path)));
     if (handle == 0) return ERROR_NOT_ENOUGH_MEMORY;
@@ -110,13 +127,23 @@ LSTATUS Registry::SetValue(HKEY key, std::u16string_view name, DWORD type,
     std::lock_guard lock(mutex_);
     LoadOnce();
     KeyPath path;
-    const RegKey* current = OpenedKey(key, path);
-    if (!current) return ERROR_INVALID_HANDLE;
-    const RegValue* old = current->FindValue(name);
+    if (!OpenedKey(key, path)) return ERROR_INVALID_HANDLE;
+    RegKey* target = KeyAt(root_, path);
+    const RegValue* old = target->FindValue(name);
     if (old && old->type == type && std::ranges::equal(old->data, data)) return ERROR_SUCCESS;
-    RegKey next = root_;
-    KeyAt(next, path)->SetValue({std::u16string(name), type, {data.begin(), data.end()}});
-    return Commit(std::move(next)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    // Changed in place, and put back when it cannot be saved: no copy of a large tree.
+    std::optional<RegValue> previous;
+    if (old) previous = *old;
+    target->SetValue({std::u16string(name), type, {data.begin(), data.end()}});
+    const LSTATUS status = Save(root_);
+    if (status != ERROR_SUCCESS) {
+        if (previous) {
+            target->SetValue(std::move(*previous));
+        } else {
+            target->DeleteValue(name);
+        }
+    }
+    return status;
 }
 
 LSTATUS Registry::QueryValue(HKEY key, std::u16string_view name, DWORD* type, BYTE* data,
@@ -149,7 +176,7 @@ LSTATUS Registry::DeleteValue(HKEY key, std::u16string_view name) {
     RegKey* current = KeyAt(next, *path);
     if (!current) return ERROR_INVALID_HANDLE;
     if (!current->DeleteValue(name)) return ERROR_FILE_NOT_FOUND;
-    return Commit(std::move(next)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return Commit(std::move(next));
 }
 
 LSTATUS Registry::CloseKey(HKEY key) {

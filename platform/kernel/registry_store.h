@@ -41,13 +41,18 @@ class Registry {
     std::optional<KeyPath> PathOf(HKEY key) const;
     /// The key an open handle names, with its path; null for a bad handle or a key gone.
     const RegKey* OpenedKey(HKEY key, KeyPath& path);
-    /// Saves `next` and makes it the registry; false, with the registry unchanged, when it
-    /// cannot be saved.
-    bool Commit(RegKey next);
+    /// Writes `tree` to the file; ERROR_WRITE_FAULT when it cannot be saved, or
+    /// ERROR_ACCESS_DENIED when the file is one that could not be read.
+    LSTATUS Save(const RegKey& tree);
+    /// Saves `next` and makes it the registry; on failure (as Save) the registry is unchanged.
+    LSTATUS Commit(RegKey next);
 
     std::filesystem::path dir_;
     std::mutex mutex_;
     bool loaded_ = false;
+    bool kept_ = false;             // the file could not be read: it is never written
+    bool saidCannotSave_ = false;   // a failed save was said this run
+    bool saidCannotFlush_ = false;  // a folder that could not be flushed was said this run
     RegKey root_;
     TaggedHandleTable<KeyPath> keys_;
 };

@@ -5,6 +5,7 @@
 
 #include "user/geometry.h"
 #include "user/windowing.h"
+#include "win/media.h"
 
 namespace gyrola::device::input {
 
@@ -17,9 +18,19 @@ bool HandOver(UserState& user, std::function<void()> deliver) {
     return true;
 }
 
-// Keyboard lParam: repeat count 1; a key-up also has the previous-state and transition bits.
+// Keyboard lParam: repeat count 1 in bits 0-15; bit 30 says the key was down before (an
+// auto-repeat, or any key-up), bit 31 that it is going up.
 constexpr LPARAM kKeyDownBits = 1;
+constexpr LPARAM kKeyRepeatBits = 0x40000001;
 constexpr LPARAM kKeyUpBits = 0xC0000001;
+
+// A key message to the focus window, else to the active one.
+void PostKey(UserState& user, UINT message, UINT vk, LPARAM bits) {
+    HWND target = user.windows.Find(user.focus) ? user.focus : user.active;
+    if (!user.windows.Find(target)) return;
+    const auto now = static_cast<DWORD>(user.device.clock.Now());
+    user.queue.PostInput(MSG{target, message, vk, bits, now, user.queue.PenPoint()});
+}
 
 }  // namespace
 
@@ -54,12 +65,20 @@ void Pen(UINT message, int x, int y) {
 void Key(UINT vk) {
     UserState& user = User();
     if (HandOver(user, [=] { Key(vk); })) return;
-    HWND target = user.windows.Find(user.focus) ? user.focus : user.active;
-    if (!user.windows.Find(target)) return;
-    const auto now = static_cast<DWORD>(user.device.clock.Now());
-    const POINT pt = user.queue.PenPoint();
-    user.queue.PostInput(MSG{target, WM_KEYDOWN, vk, kKeyDownBits, now, pt});
-    user.queue.PostInput(MSG{target, WM_KEYUP, vk, kKeyUpBits, now, pt});
+    PostKey(user, WM_KEYDOWN, vk, kKeyDownBits);
+    PostKey(user, WM_KEYUP, vk, kKeyUpBits);
+}
+
+void KeyDown(UINT vk, bool repeat) {
+    UserState& user = User();
+    if (HandOver(user, [=] { KeyDown(vk, repeat); })) return;
+    PostKey(user, WM_KEYDOWN, vk, repeat ? kKeyRepeatBits : kKeyDownBits);
+}
+
+void KeyUp(UINT vk) {
+    UserState& user = User();
+    if (HandOver(user, [=] { KeyUp(vk); })) return;
+    PostKey(user, WM_KEYUP, vk, kKeyUpBits);
 }
 
 namespace {
@@ -79,7 +98,28 @@ HWND MainWindow(const UserState& user) {
 void Close() {
     UserState& user = User();
     if (HandOver(user, [] { Close(); })) return;
+    // A pen still down lifts first: a handler that waits for it (scanning while a button is
+    // held) must not hold the close up.
+    if (user.capture) {
+        const POINT at = user.queue.PenPoint();
+        Pen(WM_LBUTTONUP, at.x, at.y);
+    }
     if (const HWND main = MainWindow(user)) PostMessageW(main, WM_CLOSE, 0, 0);
+}
+
+void AppCommand(short command, WORD source) {
+    UserState& user = User();
+    if (HandOver(user, [=] { AppCommand(command, source); })) return;
+    const HWND main = MainWindow(user);
+    if (!main) return;
+    const auto bits = static_cast<WORD>(static_cast<WORD>(command) | source);
+    PostMessageW(main, WM_APPCOMMAND, reinterpret_cast<WPARAM>(main), MAKELPARAM(0, bits));
+}
+
+void MediaCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    UserState& user = User();
+    if (HandOver(user, [=] { MediaCommand(message, wParam, lParam); })) return;
+    if (const HWND main = MainWindow(user)) PostMessageW(main, message, wParam, lParam);
 }
 
 void Restore() {

@@ -69,7 +69,11 @@ LRESULT SetCurSel(HWND hwnd, ListBox& box, int index) {
         return LB_ERR;  // As Win32: clearing the selection answers LB_ERR too.
     }
     if (!box.Valid(index)) return LB_ERR;
+    const bool moved = index != box.selected;
     SetSelection(hwnd, box, index);
+    // As Win32 list boxes do, a new selection is drawn at once, not at the next WM_PAINT: a
+    // caller kept busy by input (a held key) still shows where the selection is.
+    if (moved && box.redraw) UpdateWindow(hwnd);
     return index;
 }
 

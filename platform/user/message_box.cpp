@@ -1,18 +1,24 @@
 // Message boxes, beeps and the handheld shell's full-screen request.
 #include <string_view>
 
+#include "user/message_box_window.h"
 #include "user/user_state.h"
 #include "win/kernel.h"
 #include "win/shell.h"
 
-/// Shows a message box through the host; returns IDOK.
+/// Shows a message box: said to the host (a line on stderr), and where a person answers it,
+/// shown modally on the device's screen until it is closed. Returns IDOK, 0 on failure.
+// Device: every box is task-modal (the program's top-level windows take no input while it is
+// up), with or without an owner; the owner is not looked at.
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
     using namespace gyrola::device;
     const std::u16string_view body = text ? text : u"";
     // Win32 captions a message box without a caption "Error".
     const std::u16string_view title = caption ? caption : u"Error";
-    User().device.host->ShowMessageBox(title, body);
-    return IDOK;
+    Host& host = *User().device.host;
+    host.ShowMessageBox(title, body);
+    if (!host.Interactive()) return IDOK;
+    return RunMessageBox(title, body);
 }
 
 /// Sounds the host beep.

@@ -8,6 +8,15 @@ namespace {
 
 const HWND kNoWindow = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
+constexpr LPARAM kKeyWasDown = 0x40000000;  // lParam bit 30: the key was down before
+constexpr LPARAM kRepeatCount = 0xFFFF;     // lParam bits 0-15
+
+// Whether `msg`, an auto-repeat, only adds to the count of the key-down `last`.
+bool RepeatsKeyDown(const MSG& last, const MSG& msg) {
+    return msg.message == WM_KEYDOWN && (msg.lParam & kKeyWasDown) && last.message == WM_KEYDOWN &&
+           last.hwnd == msg.hwnd && last.wParam == msg.wParam;
+}
+
 std::optional<MSG> Take(std::deque<MSG>& queue, const MessageFilter& filter, bool remove) {
     auto it =
         std::find_if(queue.begin(), queue.end(), [&](const MSG& m) { return filter.Accepts(m); });
@@ -55,6 +64,11 @@ void MessageQueue::PostInput(const MSG& msg) {
     if (msg.message == WM_MOUSEMOVE && !input_.empty() && input_.back().message == WM_MOUSEMOVE &&
         input_.back().hwnd == msg.hwnd) {
         input_.back() = msg;
+        return;
+    }
+    if (!input_.empty() && RepeatsKeyDown(input_.back(), msg)) {
+        MSG& last = input_.back();
+        if ((last.lParam & kRepeatCount) < kRepeatCount) ++last.lParam;
         return;
     }
     input_.push_back(msg);

@@ -35,7 +35,9 @@ class MessageQueue {
 
     /// Appends a posted message; false when it names a window that does not exist.
     bool Post(const MSG& msg);
-    /// Appends input. A pen move following a pen move to the same window replaces it.
+    /// Appends input. A pen move following a pen move to the same window replaces it; an
+    /// auto-repeat (a WM_KEYDOWN with bit 30 of lParam set) following a WM_KEYDOWN of the same
+    /// key to the same window adds one to that message's repeat count (bits 0-15) instead.
     void PostInput(const MSG& msg);
     void PostTask(std::function<void()> task);
     void Quit(int exitCode);

@@ -6,6 +6,7 @@
 #include "user/class_table.h"
 #include "user/geometry.h"
 #include "user/paint.h"
+#include "user/windowing.h"
 #include "win/kernel.h"
 
 namespace gyrola::device {
@@ -35,6 +36,33 @@ bool NameMatches(LPCWSTR wanted, std::u16string_view name) {
 /// Whether the handle names a live window.
 BOOL IsWindow(HWND hwnd) {
     return gyrola::device::User().windows.Find(hwnd) ? TRUE : FALSE;
+}
+
+/// Lets the window take the pen and keys again, or stops it (WS_DISABLED): the pen then reaches
+/// the window beneath. Sends WM_ENABLE when the state changes. Whether it was disabled before.
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    using namespace gyrola::device;
+    UserState& user = User();
+    Window* w = Resolve(hwnd);
+    if (!w) return FALSE;
+    const bool wasDisabled = (w->style & WS_DISABLED) != 0;
+    if (wasDisabled == !enable) return wasDisabled;
+    if (enable) {
+        w->style &= ~WS_DISABLED;
+    } else {
+        w->style |= WS_DISABLED;
+        // A disabled window loses the keyboard focus and the pen.
+        if (user.focus && IsInside(user, user.focus, hwnd)) MoveFocus(user, nullptr);
+        if (user.capture && IsInside(user, user.capture, hwnd)) user.capture = nullptr;
+    }
+    if (user.windows.Find(hwnd)) SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+/// Whether the window takes the pen and keys; FALSE for an unknown window.
+BOOL IsWindowEnabled(HWND hwnd) {
+    const gyrola::device::Window* w = gyrola::device::Resolve(hwnd);
+    return w && !(w->style & WS_DISABLED);
 }
 
 /// The parent window; NULL for a top-level or unknown window.

@@ -1,6 +1,9 @@
 // The desktop window in a real X server: what fails to open says why, a second start finds
-// the first, and a hidden player gets out of the way and comes back.
+// the first, a hidden player gets out of the way and comes back, and a held key moves the list
+// while it is held.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "desktop/desktop_fixture.h"
 #include "support/face_points.h"
@@ -62,6 +65,74 @@ TEST_F(DesktopTest, AHiddenPlayerShowsNothingAndComesBack) {
     ASSERT_TRUE(back);
     EXPECT_FALSE(AllBlack(*back));
     EXPECT_FALSE(first->Wait(0ms)) << first->err();
+}
+
+// The list area of a capture, rows `first` to `last` (0 is the top row).
+std::vector<std::uint32_t> ListRows(const Capture& c, int first, int last) {
+    std::vector<std::uint32_t> rows;
+    for (int y = LIST_PANEL.top + first * LIST_ITEM_HEIGHT;
+         y < LIST_PANEL.top + (last + 1) * LIST_ITEM_HEIGHT; ++y) {
+        for (int x = LIST_PANEL.left; x < LIST_PANEL.right; ++x) rows.push_back(c.At(x, y));
+    }
+    return rows;
+}
+
+// The window once it shows the same picture twice 300 ms apart, within `timeout`.
+std::optional<Capture> Settled(XSession& x, const std::string& window,
+                               std::chrono::milliseconds timeout) {
+    auto last = x.Grab(window);
+    for (auto waited = 0ms; waited < timeout; waited += 300ms) {
+        std::this_thread::sleep_for(300ms);
+        auto now = x.Grab(window);
+        if (now && last && now->pixels == last->pixels) return now;
+        last = now;
+    }
+    return std::nullopt;
+}
+
+// Down held on a folder of 300 tracks: the desktop repeats it faster than the player's 100 ms
+// list steps. The list moves while the key is held and stops when it comes up, with no backlog.
+TEST_F(DesktopTest, AHeldKeyMovesTheListWhileHeldAndStopsAtItsRelease) {
+    std::filesystem::create_directories(dir.path() / "music" / "Many");
+    for (int i = 0; i < 300; ++i) {
+        std::ofstream(dir.path() / "music" / "Many" /
+                      ("Track " + std::to_string(1000 + i) + ".mp3"))
+            << "x";
+    }
+    auto player = Player();
+    const std::string window = FaceWindow();
+    ASSERT_FALSE(window.empty()) << player->err();
+    ASSERT_TRUE(x->Key(window, "Return"));  // Explore
+    ASSERT_TRUE(Settled(*x, window, 10s));
+    ASSERT_TRUE(x->Key(window, "Return"));  // Many
+    const auto listed = Settled(*x, window, 10s);
+    ASSERT_TRUE(listed);
+
+    ASSERT_TRUE(x->HoldKey(window, "Down", true));
+    std::vector<std::vector<std::uint32_t>> seen = {ListRows(*listed, 0, 4)};
+    std::optional<Capture> lastHeld;
+    for (const auto end = std::chrono::steady_clock::now() + 3s;
+         std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(200ms);
+        lastHeld = x->Grab(window);
+        if (lastHeld && ListRows(*lastHeld, 0, 4) != seen.back()) {
+            seen.push_back(ListRows(*lastHeld, 0, 4));
+        }
+    }
+    ASSERT_TRUE(x->HoldKey(window, "Down", false));
+    EXPECT_GE(seen.size(), 5u) << "the list moved while the key was held";
+
+    // Settled at once: the last rows seen held are the rows shown now, or a step or two above
+    // them (a step under way as the key came up); a backlog of repeats would run on for
+    // seconds. The selected bottom row is left out.
+    const auto released = Settled(*x, window, 10s);
+    ASSERT_TRUE(released && lastHeld);
+    bool near = false;
+    for (int steps = 0; steps <= 2; ++steps) {
+        near = near || ListRows(*released, 0, 3 - steps) == ListRows(*lastHeld, steps, 3);
+    }
+    EXPECT_TRUE(near);
+    EXPECT_FALSE(player->Wait(0ms)) << player->err();
 }
 
 }  // namespace

@@ -195,6 +195,12 @@ bool XSession::Drag(const std::string& window, const std::vector<std::pair<int, 
     return Tool(args).has_value();
 }
 
+bool XSession::Press(const std::string& window, int x, int y, bool down) {
+    return Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+                 down ? "mousedown" : "mouseup", "1"})
+        .has_value();
+}
+
 bool XSession::Wheel(const std::string& window, int x, int y, bool down) {
     return Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
                  "click", down ? "5" : "4"})
@@ -203,6 +209,11 @@ bool XSession::Wheel(const std::string& window, int x, int y, bool down) {
 
 bool XSession::Key(const std::string& window, const std::string& name) {
     return Tool({"xdotool", "key", "--window", window, name}).has_value();
+}
+
+bool XSession::HoldKey(const std::string& window, const std::string& name, bool down) {
+    return Tool({"xdotool", "windowfocus", "--sync", window, down ? "keydown" : "keyup", name})
+        .has_value();
 }
 
 std::optional<Capture> XSession::Grab(const std::string& window) {

@@ -73,11 +73,16 @@ class XSession {
     /// The left button pressed at the first point, moved through the others, released at the
     /// last.
     bool Drag(const std::string& window, const std::vector<std::pair<int, int>>& points);
+    /// The left button pressed (`down`) or released at (x, y) of the window.
+    bool Press(const std::string& window, int x, int y, bool down);
     /// One notch of the mouse wheel with the pointer at (x, y) of the window: towards the
     /// user (`down`) or away.
     bool Wheel(const std::string& window, int x, int y, bool down);
     /// A key by its X name ("Return", "Down").
     bool Key(const std::string& window, const std::string& name);
+    /// A key by its X name pressed (`down`) or released as the keyboard does it, to the window
+    /// given the focus: held, the server repeats it.
+    bool HoldKey(const std::string& window, const std::string& name, bool down);
     /// What the window shows now, read with xwd.
     std::optional<Capture> Grab(const std::string& window);
 

@@ -1,6 +1,6 @@
-// The program as `cmake --install` puts it in place: the executable, its desktop entry and
-// icons, and the demo library that the installed player browses when there is no music
-// folder.
+// The program as `cmake --install` puts it in place: the executable, its manual page, desktop
+// entry, AppStream data and icons, and the demo library that the installed player browses
+// when there is no music folder.
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +28,8 @@ TEST_F(E2eTest, AnInstalledPlayerFindsItsDemoLibrary) {
     for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
         EXPECT_TRUE(fs::exists(share / "icons" / "hicolor" / size / "apps" / "gyrola.png")) << size;
     }
+    EXPECT_TRUE(fs::exists(share / "man" / "man6" / "gyrola.6.gz"));
+    EXPECT_TRUE(fs::exists(share / "metainfo" / "org.gyrola.Gyrola.metainfo.xml"));
     const fs::path demo = share / "gyrola" / "demo";
     EXPECT_TRUE(fs::exists(demo / "Harbour Lights" / "01 Morning Tide.mp3"));
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -108,6 +109,80 @@ TEST_F(SettingsE2eTest, AQuitSessionIsFoundAgainAtTheNextStart) {
                                 CENTRE + "close\n")});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadFile(RegistryFile()), saved);
+}
+
+// Down to "Quit" (Explore, Settings, Hide, Display Off, Quit) and choose it.
+const std::string kQuit = "wait 300\n" + Turn(4) + CENTRE;
+
+// A registry of 200,000 values (5.5 MB) besides the player's: the player starts on its
+// settings, and a quit writes them back with every other value kept.
+TEST_F(SettingsE2eTest, ARegistryOfManyValuesIsReadAndWrittenWhole) {
+    fs::create_directories(RegistryFile().parent_path());
+    {
+        std::ofstream out(RegistryFile());
+        out << "GYROLA REGISTRY 1\n\n[HKEY_CURRENT_USER\\Software\\Quillmere\\Gyrola]\n"
+               "\"Shell\"=dword:00000000\n";
+        for (int i = 0; i < 200'000; ++i) out << "\"Extra " << i << "\"=dword:00000001\n";
+    }
+    ASSERT_EQ(Run({"--script", Script(Screenshot("start") + kQuit)}).status, 0);
+    const auto start = ReadPng(Shot("start"));
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(ListShowsPanel(*start, CLASSIC_PANEL)) << "its skin was read";
+    const std::string saved = ReadFile(RegistryFile());
+    EXPECT_NE(saved.find("\"Volume\"=dword:00000032\n"), std::string::npos);
+    EXPECT_NE(saved.find("\"Extra 199999\"=dword:00000001\n"), std::string::npos);
+    std::size_t extras = 0;
+    for (std::size_t at = saved.find("\"Extra "); at != std::string::npos;
+         at = saved.find("\"Extra ", at + 1)) {
+        ++extras;
+    }
+    EXPECT_EQ(extras, 200'000u);
+}
+
+TEST_F(SettingsE2eTest, ARegistryFileTooLargeIsMovedAsideAndTheStartGoesOn) {
+    fs::create_directories(RegistryFile().parent_path());
+    std::ofstream(RegistryFile()) << "GYROLA REGISTRY 1\n";
+    fs::resize_file(RegistryFile(), (16 << 20) + 1);
+    const Outcome o = Run({"--script", Script(Screenshot("start") + kQuit)});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("registry.reg: larger than 16 MB; moved to "), std::string::npos) << o.err;
+    const auto start = ReadPng(Shot("start"));
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(ListShowsPanel(*start, PLASTIC_PANEL)) << "on the defaults";
+    EXPECT_NE(ReadFile(RegistryFile()).find("\"Volume\"=dword:00000032"), std::string::npos);
+}
+
+// A registry file that cannot be read (here a folder in its place, which stops the superuser
+// too) is said once and left alone: the player runs on its defaults and the quit writes
+// nothing and says nothing more.
+TEST_F(SettingsE2eTest, ARegistryFileThatCannotBeReadIsLeftAlone) {
+    fs::create_directories(RegistryFile() / "inside");
+    const Outcome o = Run({"--script", Script(Screenshot("start") + kQuit)});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;  // storage, registry
+    EXPECT_NE(o.err.find("registry.reg: cannot read it (not a regular file)"), std::string::npos)
+        << o.err;
+    const auto start = ReadPng(Shot("start"));
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(ListShowsPanel(*start, PLASTIC_PANEL));
+    EXPECT_TRUE(fs::is_directory(RegistryFile() / "inside"));
+    for (const auto& entry : fs::directory_iterator(RegistryFile().parent_path())) {
+        EXPECT_EQ(entry.path(), RegistryFile()) << "nothing moved aside or left beside it";
+    }
+}
+
+// A config folder that cannot be made: every save fails, and that is said once.
+TEST_F(SettingsE2eTest, SettingsThatCannotBeSavedAreSaidOnce) {
+    std::ofstream(dir.path() / "a file") << "x";
+    const fs::path config = dir.path() / "a file" / "gyrola";
+    const Outcome o = Run({"--config-dir", config.string(), "--script", Script(kQuit)});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::size_t said = 0;
+    for (std::size_t at = o.err.find("cannot save"); at != std::string::npos;
+         at = o.err.find("cannot save", at + 1)) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u) << o.err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora, one folder per target under DIR, from the project's
 // own generators: synthesised MP3s tagged by our ID3 writer, BMPs from the tests' BMP writer,
-// registry text from the device's writer, and scripts in the headless host's commands.
+// registry text from the device's writer, scripts in the headless host's commands, and texts
+// in many scripts.
 // Usage: gyrola_fuzz_seeds DIR (the committed seeds live in tests/fuzz/corpus).
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +53,8 @@ void MakeBmps(const fs::path& dir) {
 
 void MakeRegistry(const fs::path& dir) {
     using gyrola::device::RegValue;
-    gyrola::device::RegKey root{u"HKEY_CURRENT_USER", {}, {}};
+    gyrola::device::RegKey root;
+    root.name = u"HKEY_CURRENT_USER";
     bool created = false;
     auto& gyrola = root.SubkeyOrCreate(u"Software", &created)
                        .SubkeyOrCreate(u"Quillmere", &created)
@@ -75,6 +77,31 @@ void MakeScripts(const fs::path& dir) {
                       "up 239 319\ntap 10 20\nkey RETURN\nkey left\nkey 0x41\nkey 13\n"
                       "screenshot shots/face one.png\nclose\n"));
     Write(dir / "bad_line.script", std::string("wait 10\ntap 240 10\n"));
+}
+
+// Names and tags as the list and the panels draw them, in UTF-16 with the low byte first:
+// scripts that need shaping, both directions, marks, emoji, tabs and a lone surrogate.
+void MakeTexts(const fs::path& dir) {
+    const std::pair<const char*, std::u16string_view> texts[] = {
+        {"latin.txt", u"Harbour Lights\t>"},
+        {"japanese.txt", u"夜の港へ ミナト楽団"},
+        {"mixed.txt", u"02 Ünïcødé مرحبا 🎵.mp3"},
+        {"hebrew_number.txt", u"שלום עולם 2023 (live)"},
+        {"arabic_marks.txt", u"لاَ بِسْمِ اللّٰهِ"},
+        {"indic_thai.txt", u"नमस्ते दुनिया สวัสดีชาวโลก"},
+        {"emoji_sequences.txt", u"❤️ 👨‍👩‍👧 🇯🇵 👍🏽"},
+        {"broken.txt",
+         u"a\xD800"
+         u"b\u0301\u202Eabc\u2066x"},
+    };
+    for (const auto& [name, text] : texts) {
+        std::vector<std::uint8_t> bytes;
+        for (const char16_t unit : text) {
+            bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
+        Write(dir / name, bytes);
+    }
 }
 
 // A short synthesised MP3 as lame makes it from `spec`.
@@ -141,6 +168,7 @@ int main(int argc, char** argv) {
         MakeBmps(dir / "bmp");
         MakeRegistry(dir / "reg_text");
         MakeScripts(dir / "script");
+        MakeTexts(dir / "text_layout");
         MakeSounds(dir / "sound_stream", scratch);
         MakeTags(dir / "id3", scratch);
         fs::remove_all(scratch);

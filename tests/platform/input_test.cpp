@@ -61,6 +61,77 @@ TEST_F(InputTest, PenGoesToTheTopmostVisibleWindowInItsClientCoordinates) {
                                    {track, WM_LBUTTONUP, 0, 1, 2}}));
 }
 
+TEST_F(InputTest, ADisabledWindowLetsThePenThroughAndLosesTheFocus) {
+    const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
+    const HWND list = Create(WS_CHILD | WS_VISIBLE, {29, 28, 202, 118}, main, 6);
+    SetFocus(list);
+    PenSeen();
+    log_.seen.clear();
+    EXPECT_FALSE(EnableWindow(list, FALSE)) << "it was enabled";
+    EXPECT_FALSE(IsWindowEnabled(list));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_TRUE(EnableWindow(list, FALSE)) << "it was disabled: no change, no message";
+    const auto enables = [&] {
+        std::vector<WPARAM> out;
+        for (const Seen& s : log_.seen) {
+            if (s.message == WM_ENABLE) out.push_back(s.wParam);
+        }
+        return out;
+    };
+    EXPECT_EQ(enables(), std::vector<WPARAM>{FALSE});
+    Pen(WM_LBUTTONDOWN, 30, 30);
+    Pen(WM_LBUTTONUP, 30, 30);
+    EXPECT_EQ(PenSeen(), (PenTrace{{main, WM_LBUTTONDOWN, MK_LBUTTON, 30, 30},
+                                   {main, WM_LBUTTONUP, 0, 30, 30}}));
+
+    EXPECT_TRUE(EnableWindow(list, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(list));
+    EXPECT_EQ(enables(), std::vector<WPARAM>{TRUE});
+    Pen(WM_LBUTTONDOWN, 30, 30);
+    Pen(WM_LBUTTONUP, 30, 30);
+    EXPECT_EQ(PenSeen(),
+              (PenTrace{{list, WM_LBUTTONDOWN, MK_LBUTTON, 1, 2}, {list, WM_LBUTTONUP, 0, 1, 2}}));
+    EXPECT_FALSE(EnableWindow(reinterpret_cast<HWND>(0x7654320), TRUE));
+    EXPECT_FALSE(IsWindowEnabled(reinterpret_cast<HWND>(0x7654320)));
+}
+
+// A held key's auto-repeats while its WM_KEYDOWN waits in the queue raise that message's
+// repeat count (lParam bits 0-15), as Windows does, so a slow handler never falls behind.
+TEST_F(InputTest, AutoRepeatsOfAQueuedKeyDownRaiseItsRepeatCount) {
+    using device::input::KeyDown;
+    using device::input::KeyUp;
+    const HWND w = Create(WS_VISIBLE, {0, 0, 240, 320});
+    SetFocus(w);
+    const auto queued = [] {
+        std::vector<std::tuple<UINT, WPARAM, LPARAM>> out;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
+            out.emplace_back(msg.message, msg.wParam, msg.lParam);
+        }
+        return out;
+    };
+    using Keys = std::vector<std::tuple<UINT, WPARAM, LPARAM>>;
+    KeyDown(VK_DOWN, false);
+    for (int i = 0; i < 3; ++i) KeyDown(VK_DOWN, true);
+    EXPECT_EQ(queued(), (Keys{{WM_KEYDOWN, VK_DOWN, 4}}));
+
+    // Once retrieved, the next repeat queues anew, marked as a key that was down.
+    KeyDown(VK_DOWN, true);
+    KeyDown(VK_DOWN, true);
+    KeyDown(VK_UP, true);  // another key: a message of its own
+    KeyDown(VK_UP, true);
+    KeyUp(VK_UP);
+    KeyDown(VK_UP, true);  // after its key-up: another message
+    EXPECT_EQ(queued(), (Keys{{WM_KEYDOWN, VK_DOWN, 0x40000002},
+                              {WM_KEYDOWN, VK_UP, 0x40000002},
+                              {WM_KEYUP, VK_UP, 0xC0000001},
+                              {WM_KEYDOWN, VK_UP, 0x40000001}}));
+
+    // The count stops at its largest value.
+    for (int i = 0; i < 70000; ++i) KeyDown(VK_DOWN, true);
+    EXPECT_EQ(queued(), (Keys{{WM_KEYDOWN, VK_DOWN, 0x4000FFFF}}));
+}
+
 TEST_F(InputTest, TheWindowTouchedKeepsThePenUntilItLifts) {
     const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
     const HWND list = Create(WS_CHILD | WS_VISIBLE, {29, 28, 202, 118}, main, 6);

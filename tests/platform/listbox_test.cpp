@@ -423,9 +423,8 @@ TEST_F(ListBoxTest, PaintsTheParentsBrushAndTheSelectionInverted) {
     }
     EXPECT_TRUE(whiteText);
 
-    // Moving the selection repaints both rows.
+    // Moving the selection draws both rows at once.
     SendMessageW(list, LB_SETCURSEL, 2, 0);
-    UpdateWindow(list);
     EXPECT_EQ(Pixel(kListWidth - 2, 18 + 9), panel);
     EXPECT_EQ(Pixel(kListWidth - 2, 36 + 9), 0u);
 

@@ -24,11 +24,13 @@ TEST(OptionsTest, DefaultsAreADesktopDeviceOfTheHandheldsSize) {
     EXPECT_TRUE(c.options.storage.empty());
     EXPECT_TRUE(c.options.configDir.empty());
     EXPECT_TRUE(c.options.singleInstance);
+    EXPECT_TRUE(c.options.mediaControl);
 }
 
 TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
-    const CommandLine c = Parse({"--storage", "/music", "--config-dir=/cfg", "--scale", "3",
-                                 "--screen", "480x640", "--no-display-power", "--headless"});
+    const CommandLine c =
+        Parse({"--storage", "/music", "--config-dir=/cfg", "--scale", "3", "--screen", "480x640",
+               "--no-display-power", "--no-mpris", "--headless"});
     ASSERT_EQ(c.action, Action::Run) << c.error;
     EXPECT_EQ(c.options.storage, "/music");
     EXPECT_EQ(c.options.configDir, "/cfg");
@@ -36,6 +38,7 @@ TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
     EXPECT_EQ(c.options.width, 480);
     EXPECT_EQ(c.options.height, 640);
     EXPECT_FALSE(c.options.displayPowerEscape);
+    EXPECT_FALSE(c.options.mediaControl);
     EXPECT_TRUE(c.options.headless);
     EXPECT_FALSE(c.options.singleInstance);  // a headless device never meets the desktop's
 }
@@ -60,15 +63,17 @@ TEST(OptionsTest, HelpAndVersionWinOverWhatFollows) {
     EXPECT_EQ(Parse({"--bogus", "--help"}).action, Action::Error);
     EXPECT_EQ(VersionLine(), "gyrola 1.5.0");
     const std::string usage = Usage();
-    for (const char* option :
-         {"--storage", "--config-dir", "--scale", "--screen", "--headless", "--script",
-          "--screenshot", "--audio-out", "--no-display-power", "--help", "--version"}) {
+    for (const char* option : {"--storage", "--config-dir", "--scale", "--screen", "--headless",
+                               "--script", "--screenshot", "--audio-out", "--no-display-power",
+                               "--no-mpris", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     // The keys of the window, each with the button it stands for.
-    for (const char* key : {"Enter                the centre button", "Left                 MENU",
-                            "Right                PLAY/PAUSE", "Up, Down             one step",
-                            "mouse wheel          one step"}) {
+    for (const char* key :
+         {"Enter                the centre button (choose), as is keypad Enter",
+          "Left                 MENU (back), as are Escape and Backspace",
+          "Right                PLAY/PAUSE, as is Space", "Up, Down             one step",
+          "mouse wheel          one step", "media keys           play/pause, stop, next"}) {
         EXPECT_NE(usage.find(key), std::string::npos) << key;
     }
 }
@@ -116,6 +121,18 @@ TEST(OptionsTest, TheScreenBoundsAreInclusive) {
     const CommandLine big = Parse({"--screen=4096x4096"});
     EXPECT_EQ(big.options.width, 4096);
     EXPECT_EQ(big.options.height, 4096);
+}
+
+TEST(OptionsTest, FullScreenIsAFlagWithItsKey) {
+    EXPECT_FALSE(Parse({}).options.fullscreen);
+    const CommandLine c = Parse({"--fullscreen", "--scale", "2"});
+    ASSERT_EQ(c.action, Action::Run) << c.error;
+    EXPECT_TRUE(c.options.fullscreen);
+    EXPECT_EQ(c.options.scale, 2) << "the window's zoom, for when F11 leaves full screen";
+    EXPECT_EQ(Parse({"--fullscreen=yes"}).error, "--fullscreen takes no value");
+    const std::string usage = Usage();
+    EXPECT_NE(usage.find("--fullscreen "), std::string::npos);
+    EXPECT_NE(usage.find("F11                  full screen"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // registry.reg under a hard stop: a process that keeps changing a value is killed at random
 // moments; the file it leaves must always parse and hold one of the states it saved.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +34,8 @@ std::u16string StateText(int n) {
 }
 
 // The child: a device whose every change saves registry.reg, saving state after state from
-// `first` on until it is killed.
-[[noreturn]] void SaveForever(const fs::path& root, int first) {
+// `first` on until it is killed. A byte on `ready` says the device is up and saving starts.
+[[noreturn]] void SaveForever(const fs::path& root, int first, int ready) {
     device::Options options;
     options.headless = true;
     options.storage = root / "storage";
@@ -47,6 +48,8 @@ std::u16string StateText(int n) {
                         nullptr) != ERROR_SUCCESS) {
         _exit(3);
     }
+    const char up = 1;
+    if (write(ready, &up, 1) != 1) _exit(4);
     for (int n = first;; ++n) {
         const std::u16string text = StateText(n);
         RegSetValueExW(key, u"State", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -79,12 +82,33 @@ TEST(RegistryHardStopTest, AKilledSaveLeavesTheOldStateOrTheNewOne) {
     std::mt19937 random(12);
     int before = 0;  // the state the file held before this round
     int saves = 0;   // rounds in which a save was finished
+    const fs::path file = root.path() / "config" / "registry.reg";
     for (int round = 1; round <= 30; ++round) {
         // Each round's states are numbered from round * 100000, so the file tells them apart.
         const int first = round * 100'000;
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) SaveForever(root.path(), first);
+        if (child == 0) {
+            close(ready[0]);
+            SaveForever(root.path(), first, ready[1]);
+        }
+        close(ready[1]);
+        // The kill falls at a random moment after the device is up, however long booting took
+        // on a loaded machine; every other round it falls after a save of this round is in
+        // place, so that kills between saves are always among those tried.
+        char up = 0;
+        ASSERT_EQ(read(ready[0], &up, 1), 1) << "the saving process did not start";
+        close(ready[0]);
+        if (round % 2 == 0) {
+            std::string why;
+            int state = 0;
+            while ((state = SavedState(file, &why)) >= 0 && state < first &&
+                   waitpid(child, nullptr, WNOHANG) == 0) {
+                sched_yield();
+            }
+        }
         usleep(std::uniform_int_distribution(2'000, 60'000)(random));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
@@ -92,7 +116,7 @@ TEST(RegistryHardStopTest, AKilledSaveLeavesTheOldStateOrTheNewOne) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself";
 
         std::string why;
-        const int state = SavedState(root.path() / "config" / "registry.reg", &why);
+        const int state = SavedState(file, &why);
         ASSERT_GE(state, 0) << "round " << round << ": registry.reg is no saved state " << why;
         ASSERT_TRUE(state == before || state >= first)
             << "round " << round << ": state " << state << " after " << before;

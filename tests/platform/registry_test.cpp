@@ -1,9 +1,13 @@
 // The registry: exact round trips through registry.reg, sizes, names, bad files, safe saves.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "kernel/reg_text.h"
+#include "kernel/registry_file.h"
 #include "kernel/registry_store.h"
 #include "kernel_test_util.h"
 #include "win/registry.h"
@@ -234,6 +238,110 @@ TEST_F(RegistryTest, AFileThatCannotBeParsedIsMovedAsideNotOverwritten) {
     EXPECT_EQ(files[0], "registry.reg");
     EXPECT_TRUE(files[1].string().starts_with("registry.reg.bad-")) << files[1];
     EXPECT_EQ(ReadText(config() / files[1]), garbage);
+}
+
+TEST_F(RegistryTest, AFileTooLargeIsMovedAsideAsADamagedOneIs) {
+    { std::ofstream(File()) << "GYROLA REGISTRY 1\n"; }
+    fs::resize_file(File(), device::kMaxRegistryBytes + 1);  // the rest reads as NULs
+    testing::internal::CaptureStderr();
+    DWORD disposition = 0;
+    RegCloseKey(OpenSettings(&disposition));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    const auto files = FilesIn(config());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[1].string().starts_with("registry.reg.bad-")) << files[1];
+    EXPECT_EQ(fs::file_size(config() / files[1]), device::kMaxRegistryBytes + 1);
+    EXPECT_NE(said.find(": larger than 16 MB; moved to "), std::string::npos) << said;
+}
+
+// A file that cannot be read may hold what the user still wants: it is left exactly as it is,
+// the device starts empty and writes nothing, and says so once.
+TEST_F(RegistryTest, AFileThatCannotBeReadIsLeftAsItIsAndNeverWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    };
+    // Permissions do not stop the superuser.
+    if (geteuid() != 0) {
+        cases.push_back({"unreadable", [](const fs::path& p) {
+                             std::ofstream(p) << "GYROLA REGISTRY 1\n";
+                             fs::permissions(p, fs::perms::owner_write);
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = config() / c.what;
+        fs::create_directories(dir);
+        c.make(dir / "registry.reg");
+        const auto status = fs::symlink_status(dir / "registry.reg");
+        testing::internal::CaptureStderr();
+        device::Registry registry(dir);
+        HKEY key = nullptr;
+        EXPECT_EQ(registry.OpenKey(HKEY_CURRENT_USER, u"Software", true, &key, nullptr),
+                  ERROR_ACCESS_DENIED);
+        EXPECT_EQ(registry.OpenKey(HKEY_CURRENT_USER, u"", false, &key, nullptr), ERROR_SUCCESS);
+        const DWORD one = 1;
+        EXPECT_EQ(registry.SetValue(key, u"A", REG_DWORD,
+                                    {reinterpret_cast<const std::uint8_t*>(&one), 4}),
+                  ERROR_ACCESS_DENIED);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("registry.reg: cannot read it ("), std::string::npos) << said;
+        EXPECT_EQ(FilesIn(dir), std::vector<fs::path>{"registry.reg"});
+        EXPECT_EQ(fs::symlink_status(dir / "registry.reg").type(), status.type());
+    }
+}
+
+TEST_F(RegistryTest, ASaveThatFailsIsSaidOnceARun) {
+    HKEY key = OpenSettings();
+    kernel().registry.failSaveAfterBytes = 10;
+    testing::internal::CaptureStderr();
+    for (DWORD n = 0; n < 12; ++n) {
+        EXPECT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), 4),
+                  ERROR_WRITE_FAULT);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("gyrola: registry: cannot save ", 0), 0u) << said;
+    RegCloseKey(key);
+}
+
+// Many values in one key and many keys: every one reads back, is found by its name in any
+// case, and a change writes them all again. (How fast, bench/kernel_bench.cpp measures.)
+TEST(RegTextTest, AFileOfManyValuesAndKeysReadsAndWritesWhole) {
+    constexpr int kValues = 50'000;
+    constexpr int kKeys = 5'000;
+    std::string text = "GYROLA REGISTRY 1\n\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Many]\n";
+    for (int i = 0; i < kValues; ++i) {
+        char line[48];
+        std::snprintf(line, sizeof line, "\"Value%d\"=dword:%08x\n", i, i);
+        text += line;
+    }
+    for (int i = 0; i < kKeys; ++i) {
+        text += "\n[HKEY_CURRENT_USER\\Many\\Key" + std::to_string(i) + "]\n\"V\"=\"" +
+                std::to_string(i) + "\"\n";
+    }
+    std::string error;
+    const auto tree = device::ReadRegText(text, &error);
+    ASSERT_TRUE(tree) << error;
+    const device::RegKey* many = tree->FindSubkey(u"MANY");
+    ASSERT_NE(many, nullptr);
+    ASSERT_EQ(many->values().size(), std::size_t{kValues});
+    ASSERT_EQ(many->subkeys().size(), std::size_t{kKeys});
+    for (int i = 0; i < kValues; i += 997) {
+        const std::string name = "vALUE" + std::to_string(i);
+        const device::RegValue* value = many->FindValue(std::u16string(name.begin(), name.end()));
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_EQ(value->data, (Bytes{static_cast<BYTE>(i), static_cast<BYTE>(i >> 8),
+                                      static_cast<BYTE>(i >> 16), 0}));
+    }
+    EXPECT_NE(many->FindSubkey(u"key4999"), nullptr);
+    EXPECT_TRUE(device::WriteRegText(*tree) == text) << "written back as it was read";
 }
 
 TEST(RegTextTest, RefusesAnythingOutOfForm) {

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "host/sdl/sdl_input.h"
+#include "win/media.h"
 #include "win/user.h"
 
 namespace gyrola::device {
@@ -25,9 +27,9 @@ TEST(SdlInputTest, KeysTranslateToVirtualKeys) {
         {SDLK_DOWN, VK_DOWN},
         {SDLK_RETURN, VK_RETURN},
         {SDLK_KP_ENTER, VK_RETURN},
-        {SDLK_ESCAPE, 0x1B},
-        {SDLK_SPACE, 0x20},
-        {SDLK_BACKSPACE, 0x08},
+        {SDLK_ESCAPE, VK_LEFT},  // the desktop's habits: back, and pause
+        {SDLK_BACKSPACE, VK_LEFT},
+        {SDLK_SPACE, VK_RIGHT},
         {SDLK_TAB, 0x09},
         {SDLK_a, 'A'},
         {SDLK_z, 'Z'},
@@ -41,6 +43,21 @@ TEST(SdlInputTest, KeysTranslateToVirtualKeys) {
     EXPECT_FALSE(VirtualKeyFor(SDLK_CAPSLOCK));
 }
 
+TEST(SdlInputTest, MediaKeysTranslateToApplicationCommands) {
+    const std::pair<SDL_Keycode, short> keys[] = {
+        {SDLK_AUDIOPLAY, APPCOMMAND_MEDIA_PLAY_PAUSE},
+        {SDLK_AUDIOSTOP, APPCOMMAND_MEDIA_STOP},
+        {SDLK_AUDIONEXT, APPCOMMAND_MEDIA_NEXTTRACK},
+        {SDLK_AUDIOPREV, APPCOMMAND_MEDIA_PREVIOUSTRACK},
+    };
+    for (const auto& [key, command] : keys) {
+        EXPECT_EQ(AppCommandFor(key), command) << key;
+        EXPECT_FALSE(VirtualKeyFor(key)) << key;
+    }
+    EXPECT_FALSE(AppCommandFor(SDLK_SPACE));
+    EXPECT_FALSE(AppCommandFor(SDLK_AUDIOMUTE));
+}
+
 TEST(SdlInputTest, WindowPointsScaleDownAndStayOnTheScreen) {
     auto at = [](int x, int y, int scale) {
         const POINT p = DevicePoint(x, y, scale, 240, 320);
@@ -52,6 +69,24 @@ TEST(SdlInputTest, WindowPointsScaleDownAndStayOnTheScreen) {
     EXPECT_EQ(at(479, 639, 2), std::pair(239, 319));
     EXPECT_EQ(at(-30, 1200, 3), std::pair(0, 319));
     EXPECT_EQ(at(1000, -1, 3), std::pair(239, 0));
+}
+
+TEST(SdlInputTest, TheFaceIsCentredAtTheLargestWholeZoomThatFits) {
+    struct Case {
+        int areaWidth, areaHeight;
+        FaceLayout face;
+    };
+    const Case cases[] = {
+        {240, 320, {0, 0, 1}},     {480, 640, {0, 0, 2}},      {1024, 768, {272, 64, 2}},
+        {800, 480, {280, 80, 1}},  {1920, 1080, {600, 60, 3}}, {241, 321, {0, 0, 1}},
+        {200, 300, {-20, -10, 1}},  // too small: centred, cut on every side
+    };
+    for (const Case& c : cases) {
+        const FaceLayout face = CentredFace(240, 320, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(std::tuple(face.x, face.y, face.scale),
+                  std::tuple(c.face.x, c.face.y, c.face.scale))
+            << c.areaWidth << "x" << c.areaHeight;
+    }
 }
 
 TEST(SdlInputTest, FitScaleIsTheLargestWholeZoomThatFits) {
@@ -84,7 +119,7 @@ TEST(SdlHostOpenTest, NoDisplayMeansNoHostEvenWhereSdlWouldFallBackToNone) {
     ScopedEnv env{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
     Clock clock(Clock::Mode::Real);
     Screen screen(240, 320);
-    EXPECT_FALSE(SdlHost::Open(clock, screen, 1, {}));
+    EXPECT_FALSE(SdlHost::Open(clock, screen, {.scale = 1}, {}));
 }
 
 // The desktop host on SDL's off-screen video driver and silent audio driver, so that it runs
@@ -103,8 +138,13 @@ class SdlHostTest : public ::testing::Test {
             [this] { got.push_back("close"); },
             [this](bool active) { got.push_back(active ? "active" : "inactive"); },
             [this] { got.push_back("restore"); },
+            [this](UINT vk, bool repeat) {
+                got.push_back("down " + std::to_string(vk) + (repeat ? " again" : ""));
+            },
+            [this](UINT vk) { got.push_back("up " + std::to_string(vk)); },
+            [this](short command) { got.push_back("command " + std::to_string(command)); },
         };
-        host = SdlHost::Open(clock, screen, 2, sink);
+        host = SdlHost::Open(clock, screen, placement, sink);
         ASSERT_TRUE(host) << SDL_GetError();
     }
 
@@ -129,6 +169,7 @@ class SdlHostTest : public ::testing::Test {
 
     Clock clock{Clock::Mode::Real};
     Screen screen{240, 320};
+    WindowPlacement placement{.scale = 2};
     std::vector<std::string> got;
     std::unique_ptr<SdlHost> host;
 };
@@ -145,13 +186,58 @@ TEST_F(SdlHostTest, TheLeftButtonIsThePenAtTheDevicesScale) {
     EXPECT_EQ(got, (std::vector<std::string>{"513 10 20", "512 50 100", "512 239 0", "514 30 30"}));
 }
 
+// A finger on a touch screen is the pen: the first one down until it lifts. SDL's own mouse
+// made of the touch is not a second pen.
+TEST_F(SdlHostTest, TheFirstFingerIsThePen) {
+    auto finger = [this](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Push(e);
+    };
+    SDL_Event touchMouse{};
+    touchMouse.type = SDL_MOUSEBUTTONDOWN;
+    touchMouse.button.which = SDL_TOUCH_MOUSEID;
+    touchMouse.button.button = SDL_BUTTON_LEFT;
+    Push(touchMouse);
+    touchMouse.type = SDL_MOUSEBUTTONUP;
+    Push(touchMouse);
+    // The window is 480x640: a finger at a fraction of it, at the device's scale of 2.
+    finger(SDL_FINGERDOWN, 7, 21.0f / 480, 41.0f / 640);
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger: not seen
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 300);
+    finger(SDL_FINGERMOTION, 8, 0.5f, 0.5f);
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 300, 300);
+    finger(SDL_FINGERUP, 8, 0.9f, 0.9f);
+    finger(SDL_FINGERUP, 7, 1.0f, 1.0f);
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);  // lifted: nothing
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 21, 41);
+    host->PollInput();
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"513 10 20", "512 120 80", "514 239 319", "513 10 20"}));
+}
+
 TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_RETURN;
     Push(key);
+    key.key.repeat = 1;  // held: the desktop repeats it
+    Push(key);
+    key.type = SDL_KEYUP;
+    key.key.repeat = 0;
+    Push(key);
+    key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_LSHIFT;  // no device key
     Push(key);
+    key.key.keysym.sym = SDLK_AUDIONEXT;
+    Push(key);
+    key.key.repeat = 1;  // a media key held down: one command
+    Push(key);
+    key.key.repeat = 0;
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = 2;
@@ -165,8 +251,8 @@ TEST_F(SdlHostTest, KeysWheelNotchesAndTheCloseButton) {
     quit.type = SDL_QUIT;
     Push(quit);
     host->PollInput();
-    EXPECT_EQ(
-        got, (std::vector<std::string>{"key 13", "key 38", "key 38", "key 40", "key 40", "close"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"down 13", "down 13 again", "up 13", "command 11",
+                                             "key 38", "key 38", "key 40", "key 40", "close"}));
 }
 
 TEST_F(SdlHostTest, LosingFocusLiftsAHeldPenAndDeactivates) {
@@ -279,8 +365,8 @@ TEST_F(SdlHostTest, TheScreenSaverIsHeldOffOnlyWhenAsked) {
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
 
-TEST_F(SdlHostTest, AMessageBoxWithoutDialogsBecomesAnErrorLine) {
-    // The off-screen driver has no dialogs; the text must still reach someone.
+TEST_F(SdlHostTest, APersonAnswersMessageBoxesWhichAreAlsoSaidOnStderr) {
+    EXPECT_TRUE(host->Interactive());
     testing::internal::CaptureStderr();
     host->ShowMessageBox(u"Error", u"Error creating main window");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error creating main window\n");
@@ -300,6 +386,90 @@ TEST_F(SdlHostTest, AudioIsPulledUntilClosed) {
     EXPECT_GT(pulled, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(frames, pulled) << "nothing is pulled once closed";
+}
+
+// Full screen on the off-screen driver's display of 1024x768: the face at twice its size,
+// centred on black, and the pen mapped through the same place.
+class SdlFullscreenTest : public SdlHostTest {
+  protected:
+    SdlFullscreenTest() { placement.fullscreen = true; }
+
+    std::uint32_t WindowPixel(int x, int y) {
+        const SDL_Surface* window = SDL_GetWindowSurface(host->window());
+        return *reinterpret_cast<const std::uint32_t*>(
+                   static_cast<const std::uint8_t*>(window->pixels) + y * window->pitch + x * 4) &
+               0xFFFFFFu;
+    }
+
+    void ExpectTheFaceAt(int x, int y, int scale) {
+        const SDL_Surface* window = SDL_GetWindowSurface(host->window());
+        ASSERT_TRUE(window);
+        EXPECT_EQ(std::tuple(host->face().x, host->face().y, host->face().scale),
+                  std::tuple(x, y, scale));
+        screen.pixels[0] = 0xFF0000;
+        screen.pixels[240 * 319 + 239] = 0x0000FF;
+        screen.Touch();
+        host->Present();
+        EXPECT_EQ(WindowPixel(x, y), 0xFF0000u);
+        EXPECT_EQ(WindowPixel(x + 240 * scale - 1, y + 320 * scale - 1), 0x0000FFu);
+        EXPECT_EQ(std::pair(window->w, window->h),
+                  std::pair(240 * scale + 2 * x, 320 * scale + 2 * y));
+        if (x > 0) {
+            EXPECT_EQ(WindowPixel(x - 1, y), 0u) << "black left of the face";
+            EXPECT_EQ(WindowPixel(window->w - 1, window->h - 1), 0u) << "and right of it";
+        }
+        if (y > 0) {
+            EXPECT_EQ(WindowPixel(x, y - 1), 0u) << "black above the face";
+        }
+    }
+};
+
+TEST_F(SdlFullscreenTest, TheFaceFillsTheDisplayCentredOnBlack) {
+    ASSERT_TRUE(host->fullscreen());
+    SDL_FillRect(SDL_GetWindowSurface(host->window()), nullptr, 0x123456);
+    ExpectTheFaceAt(272, 64, 2);
+}
+
+TEST_F(SdlFullscreenTest, ThePenIsPlacedThroughTheFacesZoomAndPlace) {
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);  // on the black: no pen
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 100);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 272 + 21, 64 + 41);
+    Motion(0, 767);  // off the face while down: its nearest edge
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 272 + 479, 64 + 639);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.x = (272.0f + 240) / 1024;
+    finger.tfinger.y = (64.0f + 320) / 768;
+    Push(finger);
+    host->PollInput();
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"513 10 20", "512 0 319", "514 239 319", "513 120 160"}));
+}
+
+// F11 goes back to the window at its zoom, and again to the whole display; held down, its
+// repeats change nothing.
+TEST_F(SdlFullscreenTest, F11TogglesFullScreen) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F11;
+    Push(key);
+    host->PollInput();
+    EXPECT_FALSE(host->fullscreen());
+    ExpectTheFaceAt(0, 0, 2);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(host->window(), &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(480, 640));
+
+    key.key.repeat = 1;
+    Push(key);
+    host->PollInput();
+    EXPECT_FALSE(host->fullscreen());
+    key.key.repeat = 0;
+    Push(key);
+    host->PollInput();
+    EXPECT_TRUE(host->fullscreen());
+    ExpectTheFaceAt(272, 64, 2);
+    EXPECT_TRUE(got.empty()) << "F11 is no device key";
 }
 
 }  // namespace

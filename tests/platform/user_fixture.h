@@ -48,10 +48,12 @@ class FakeHost : public device::Host {
     }
     void Beep() override { ++beeps; }
     void Raise() override { ++raises; }
+    bool Interactive() const override { return interactive; }
 
     std::deque<std::function<void()>> script;  // input steps, one per WaitForInput
     std::uint64_t endAt = UINT64_MAX;          // no waiting past this device time
     std::function<void()> onPoll;              // runs inside PollInput
+    bool interactive = false;                  // a person answers message boxes
     std::vector<std::optional<std::uint64_t>> waits;
     std::vector<std::pair<std::u16string, std::u16string>> boxes;
     int polls = 0;

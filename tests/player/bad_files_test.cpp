@@ -1,7 +1,8 @@
 // Damaged, mislabelled and vanishing files through the real player: none crashes or hangs it.
-// A file that cannot be opened stops the queue at its entry with no message; a tag too big for
-// its file or carrying a large picture still shows its texts; a file cut or removed while it
-// plays is reopened at the next tick or, when it is gone, left silent until the user moves on.
+// A file that cannot be opened, or is gone before its turn, is passed over with no message as if
+// it had ended at once; a tag too big for its file or carrying a large picture still shows its
+// texts; a file cut or removed while it plays is reopened at the next tick or, when it is gone,
+// left silent until the user moves on.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "playback/id3.h"
 #include "playback_helpers.h"
 #include "tools/audio/wav.h"
 
@@ -76,7 +78,15 @@ struct Unopenable {
     std::function<void(const fs::path&)> make;
 };
 
-TEST_F(BadFileTest, AFileThatCannotBeOpenedStopsTheQueueThereWithNoMessage) {
+// The main menu is back, as at the end of a queue, and nothing plays.
+void ExpectQueueOver() {
+    EXPECT_FALSE(g_app.streamOpen);
+    EXPECT_EQ(g_app.queueCount, 0);
+    EXPECT_EQ(g_app.viewState, VIEW_LIST);
+    EXPECT_EQ(g_app.listMode, LIST_MAIN_MENU);
+}
+
+TEST_F(BadFileTest, AFileThatCannotBeOpenedIsPassedOverWithNoMessage) {
     const Unopenable cases[] = {
         {"0 bytes", [](const fs::path& p) { WriteBytes(p, {}); }},
         {"shorter than one frame",
@@ -112,22 +122,127 @@ TEST_F(BadFileTest, AFileThatCannotBeOpenedStopsTheQueueThereWithNoMessage) {
         if (std::string(bad.what) == "unreadable" && geteuid() == 0) continue;
         BootWith(bad.make);
         testing::internal::CaptureStderr();
-        Choose(u"Bravo");
-        Run(8000);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no message";
-        EXPECT_FALSE(g_app.streamOpen);
-        EXPECT_EQ(g_app.stream, nullptr);
-        EXPECT_EQ(g_app.queueCount, 3);
-        EXPECT_EQ(g_app.queuePos, 1) << "the queue does not move on";
-        EXPECT_EQ(std::u16string(g_app.tags.title), u"Unknown");
+        // Alpha plays to its end and Charlie follows at once.
+        Choose(u"Alpha");
+        Run(2600);
+        EXPECT_EQ(OpenTrack(), 2);
+        EXPECT_EQ(g_app.queuePos, 2);
+        EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+        Run(5000);
+        ExpectQueueOver();
 
-        Forward();
-        EXPECT_EQ(OpenTrack(), 2) << "FORWARD plays Charlie";
+        // Chosen in the list, it is passed over the same way.
+        Choose(u"Explore\t>");
+        Choose(u"Bad\t>");
+        Choose(u"Bravo");
+        EXPECT_EQ(OpenTrack(), 2);
+        EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no message";
         player.reset();
     }
 }
 
-TEST_F(BadFileTest, TagsTooBigForTheirFileOrWithALargePictureStillShowTheirTexts) {
+// A folder of three entries, 'g' a good track (its number told by its length) and 'b' an empty
+// file, under a repeat mode: which tracks play, in order, from the chosen one on.
+struct PassCase {
+    const char* layout;
+    RepeatMode mode;
+    int chosen;
+    std::vector<int> plays;  // the open tracks in turn, the first 4 at most
+    bool over;  // the queue stopped with the main menu or, chosen in the list, the list
+};
+
+class PassOverTest : public PlaybackTest {
+  protected:
+    void SetUp() override {}
+
+    void BootWith(const std::string& layout) {
+        player = std::make_unique<PlayerDevice>();
+        const fs::path dir = player->test().storage() / "Mixed";
+        fs::create_directories(dir);
+        for (std::size_t n = 0; n < layout.size(); ++n) {
+            const fs::path file = dir / (std::string(kTrackNames[n]) + ".mp3");
+            if (layout[n] == 'g') {
+                fs::copy_file(TrackFixture(static_cast<int>(n)), file);
+            } else {
+                WriteBytes(file, {});
+            }
+        }
+        ASSERT_TRUE(player->Start());
+        Choose(u"Explore\t>");
+        Choose(u"Mixed\t>");
+    }
+
+    void Back() {
+        player->Tap((g_app.rcBack.left + g_app.rcBack.right) / 2,
+                    (g_app.rcBack.top + g_app.rcBack.bottom) / 2);
+    }
+
+    // The tracks that start, in turn, up to `most` of them or until the queue stops.
+    std::vector<int> Plays(std::size_t most) {
+        std::vector<int> plays;
+        FSOUND_STREAM* last = nullptr;
+        int lastMs = 0;
+        for (int ms = 0; ms < 30000 && plays.size() < most && g_app.streamOpen; ms += 100) {
+            // A new stream, or the same one back at its start (REPEAT_ONE), is a new play.
+            if (g_app.stream != last || StreamMs() < lastMs) plays.push_back(OpenTrack());
+            last = g_app.stream;
+            lastMs = StreamMs();
+            Run(100);
+        }
+        return plays;
+    }
+};
+
+TEST_F(PassOverTest, ASkipFollowsTheRepeatModeAndStopsAfterOnePass) {
+    const std::u16string names[] = {u"Alpha", u"Bravo", u"Charlie"};
+    const PassCase cases[] = {
+        {"gbg", REPEAT_OFF, 0, {0, 2}, true},
+        {"ggb", REPEAT_OFF, 1, {1}, true},
+        {"ggb", REPEAT_ALL, 1, {1, 0, 1, 0}, false},
+        {"gbg", REPEAT_ONE, 1, {2, 2, 2, 2}, false},  // a skip is no replay
+        {"ggb", REPEAT_ONE, 2, {}, true},
+        {"bbb", REPEAT_ALL, 1, {}, true},
+        {"bbb", REPEAT_OFF, 0, {}, true},
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << " mode " << c.mode << " from " << c.chosen);
+        BootWith(c.layout);
+        g_app.repeatMode = c.mode;
+        Choose(names[c.chosen]);
+        const bool listed = !g_app.streamOpen;
+        EXPECT_EQ(Plays(4), c.plays);
+        if (c.over) {
+            EXPECT_FALSE(g_app.streamOpen);
+            EXPECT_EQ(g_app.queueCount, 0);
+            EXPECT_EQ(g_app.viewState, VIEW_LIST);
+            // Chosen with nothing to play, the folder's list stays; after a track, the menu.
+            EXPECT_EQ(g_app.listMode, listed ? LIST_BROWSER : LIST_MAIN_MENU);
+        }
+        player.reset();
+    }
+}
+
+TEST_F(PassOverTest, BackOntoAnEntryThatCannotPlayMovesOnFromIt) {
+    BootWith("bgg");
+    Choose(u"Bravo");
+    Run(500);
+    Back();  // within the first second: the entry before, which cannot play
+    EXPECT_EQ(OpenTrack(), 1);
+    EXPECT_EQ(g_app.queuePos, 1);
+    EXPECT_LT(StreamMs(), 200) << "Bravo again from its start";
+}
+
+TEST_F(BadFileTest, AQueuedFileRemovedBeforeItsTurnIsPassedOver) {
+    BootWith([](const fs::path& p) { fs::copy_file(TrackFixture(1), p); });
+    Choose(u"Bravo");
+    // Charlie is gone: the index after Bravo's names no file.
+    fs::remove(player->test().storage() / "Bad" / "Charlie.mp3");
+    Run(4000);
+    ExpectQueueOver();
+}
+
+TEST_F(BadFileTest, TagsTooBigForTheirFileOrWithALargePictureStillReadTheirTexts) {
     struct Tagged {
         const char* what;
         std::vector<std::uint8_t> tag;
@@ -141,16 +256,17 @@ TEST_F(BadFileTest, TagsTooBigForTheirFileOrWithALargePictureStillShowTheirTexts
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.what);
         BootWith([&](const fs::path& p) { WriteBytes(p, WithAudio(bad.tag)); });
+        TrackTags tags{};
+        ReadId3Tags(u"\\Bad\\Bravo.mp3", &tags);
+        EXPECT_EQ(std::u16string(tags.title), bad.title);
         Choose(u"Bravo");
-        EXPECT_EQ(std::u16string(g_app.tags.title), bad.title);
-        EXPECT_EQ(static_cast<bool>(g_app.streamOpen), bad.plays);
         if (bad.plays) {
+            EXPECT_EQ(std::u16string(g_app.tags.title), bad.title);
             EXPECT_EQ(OpenTrack(), 1) << "Bravo's whole length";
             Run(4000);
             EXPECT_EQ(OpenTrack(), 2) << "played to its end, then Charlie";
         } else {
-            Run(4000);
-            EXPECT_EQ(g_app.queuePos, 1) << "the queue does not move on";
+            EXPECT_EQ(OpenTrack(), 2) << "passed over for Charlie";
         }
         player.reset();
     }

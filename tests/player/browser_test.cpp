@@ -23,9 +23,12 @@ class BrowserTest : public NavTest {
             fs::create_directories(root / folder);
         }
         fs::create_directories(root / std::string(kLongName.begin(), kLongName.end()));
-        for (const char* file : {"Live.mp3", "SONG.MP3", "notes.txt", "Music/Album/Track 01.mp3"}) {
+        for (const char* file : {"SONG.MP3", "notes.txt", "Music/Album/Track 01.mp3"}) {
             std::ofstream(root / file) << "not really audio";
         }
+        // The one file chosen here plays: one that cannot is passed over and shows nothing.
+        fs::copy_file(fs::path(GYROLA_SOURCE_DIR) / "demo/Harbour Lights/01 Morning Tide.mp3",
+                      root / "Live.mp3");
         ASSERT_TRUE(player.Start());
         Choose(u"Explore\t>");
     }

@@ -77,6 +77,31 @@ TEST_F(DisplayPowerTest, APenUpOnPlayPauseOnlyBringsTheFaceBack) {
     EXPECT_EQ(device::VisibleImage(player.device().screen).pixels, face);
 }
 
+// The LCD takes no touch while it is dark: a tap on the list only brings the face back, with the
+// list, its selection and the view as they were.
+TEST_F(DisplayPowerTest, ATapOnTheDarkListOnlyBringsTheFaceBack) {
+    const std::vector<std::uint32_t> face = player.device().screen.pixels;
+    HWND list = GetDlgItem(g_app.hwndMain, IDC_LIST);
+    const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    ASSERT_EQ(g_app.viewState, VIEW_LIST);
+    const POINT lcd = {120, 60};
+
+    player.Pen(WM_LBUTTONDOWN, lcd.x, lcd.y);
+    player.Pen(WM_MOUSEMOVE, lcd.x, lcd.y + 40);
+    EXPECT_TRUE(g_app.displayOff) << "the pen-up wakes the display";
+    player.Pen(WM_LBUTTONUP, lcd.x, lcd.y + 40);
+    EXPECT_FALSE(g_app.displayOff);
+    EXPECT_TRUE(player.device().screen.powerOn);
+    EXPECT_EQ(g_app.viewState, VIEW_LIST);
+    EXPECT_EQ(g_app.listMode, LIST_MAIN_MENU);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), selected);
+    EXPECT_EQ(device::VisibleImage(player.device().screen).pixels, face);
+
+    // Awake, the list takes the tap again: with a track open it shows the now-playing screen.
+    player.Tap(lcd.x, lcd.y);
+    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+}
+
 // A display without the power escape (--no-display-power), with a host that records boxes.
 class NoDisplayPowerTest : public ::testing::Test {
   protected:

@@ -2,6 +2,7 @@
 // the wheel a step in the volume, seek and list views.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "display_off.h"
 #include "face_reference.h"
 #include "nav/views.h"
+#include "nav_helpers.h"
+#include "platform/user_fixture.h"
 #include "player_device.h"
 #include "playing_stream.h"
 
@@ -201,6 +204,26 @@ TEST_F(KeysTest, ReturnIsTheCentreButtonWithoutAPause) {
     EXPECT_EQ(Now(), before);
 }
 
+// Return in the seek view is the centre button as the pen presses it: the position chosen with
+// the keys is where the music goes on, also when no tick came between.
+TEST_F(KeysTest, ReturnKeepsASeekMadeWithTheKeys) {
+    PlayLongTrack(player, 100);
+    ShowView(VIEW_SEEK);
+    for (int i = 0; i < 3; ++i) Key(VK_DOWN);
+    ASSERT_EQ(g_app.positionSec, 124);
+    Key(VK_RETURN);
+    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+    EXPECT_FALSE(g_app.seekPending);
+    EXPECT_EQ(g_app.resumeMs, 124000);
+    const int at = FSOUND_Stream_GetTime(g_app.stream);
+    EXPECT_GE(at, 124000);
+    EXPECT_LT(at, 125000);
+
+    // The next tick shows the stream's own time: the seek's.
+    SendMessageW(g_app.hwndMain, WM_TIMER, IDT_TICK, 0);
+    EXPECT_EQ(g_app.positionSec, 124);
+}
+
 TEST_F(KeysTest, WhileTheDisplayIsOffAnyKeyOnlySwitchesItOn) {
     ShowView(VIEW_VOLUME);
     for (UINT key : {VK_RETURN, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_A}) {
@@ -229,6 +252,75 @@ TEST_F(KeysTest, LosingActivationSwitchesTheDisplayOn) {
     player.Pump();
     EXPECT_FALSE(g_app.displayOff);
     EXPECT_TRUE(player.device().screen.powerOn);
+}
+
+// Down held on a long list for 3.2 s, as the desktop delivers it: one key-down, then after
+// 660 ms an auto-repeat every 40 ms until the key comes up. Each list step takes 100 ms.
+class HeldKeyTest : public ::testing::Test {
+  protected:
+    static constexpr std::uint64_t kRepeatDelayMs = 660;
+    static constexpr std::uint64_t kRepeatEveryMs = 40;
+    static constexpr std::uint64_t kHeldMs = 3200;
+
+    HeldKeyTest()
+        : player({}, PlayerResources(), [this](device::Device& device) {
+              auto made = std::make_unique<FakeHost>(device);
+              host = made.get();
+              return made;
+          }) {}
+
+    void SetUp() override {
+        const auto folder = player.test().storage() / "Many";
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < 300; ++i) {
+            std::ofstream(folder / ("Track " + std::to_string(1000 + i) + ".mp3")) << "x";
+        }
+        ASSERT_TRUE(player.Start());
+        for (const char16_t* entry : {u"Explore\t>", u"Many\t>"}) {
+            Select(IndexOf(entry));
+            OnCenterButton();
+            player.Pump();
+        }
+        ASSERT_EQ(ListSelection(), 0);
+    }
+
+    // Holds Down from now for kHeldMs; returns the selection when it comes up. The repeats and
+    // the key-up reach the queue whenever the device looks for input, at their time.
+    int HoldDown() {
+        auto& clock = player.device().clock;
+        const std::uint64_t start = clock.Now();
+        std::uint64_t nextRepeat = start + kRepeatDelayMs;
+        int atRelease = -1;
+        host->onPoll = [&] {
+            const std::uint64_t now = clock.Now();
+            for (; nextRepeat <= now && nextRepeat < start + kHeldMs;
+                 nextRepeat += kRepeatEveryMs) {
+                device::input::KeyDown(VK_DOWN, true);
+            }
+            if (atRelease < 0 && now >= start + kHeldMs) {
+                device::input::KeyUp(VK_DOWN);
+                atRelease = ListSelection();
+            }
+        };
+        device::input::KeyDown(VK_DOWN, false);
+        while (clock.Now() < start + kHeldMs + 2000) {
+            player.Pump();
+            clock.Sleep(10);
+        }
+        host->onPoll = nullptr;
+        return atRelease;
+    }
+
+    FakeHost* host = nullptr;  // set while `player` boots, so declared before it
+    PlayerDevice player;
+};
+
+TEST_F(HeldKeyTest, AHeldKeyMovesTheListWhileHeldAndStopsAtItsRelease) {
+    const int atRelease = HoldDown();
+    // A step per 100 ms from the first repeat on, give or take one.
+    EXPECT_GE(atRelease, 24);
+    EXPECT_LE(atRelease, 28);
+    EXPECT_LE(ListSelection() - atRelease, 1) << "no backlog of repeats after the release";
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "core/input.h"
+#include "face_reference.h"
 #include "nav/browser.h"
+#include "platform/user_fixture.h"
 #include "playback/sound.h"
 #include "playback_helpers.h"
 #include "sound/test_hooks.h"
@@ -80,6 +83,32 @@ TEST(InitSoundTest, ElevenFailuresShowTheErrorInABox) {
         EXPECT_EQ(outcome.box, box);
         EXPECT_EQ(outcome.waitedMs, 1000u);
     }
+}
+
+// On the desktop, where a person answers it, the box waits on the device's screen over the
+// face, which is painted first and whole again once the box is closed.
+TEST(InitSoundTest, AnsweredByAPersonTheBoxWaitsOverThePaintedFace) {
+    FakeHost* host = nullptr;
+    PlayerDevice player({}, PlayerResources(), [&](device::Device& device) {
+        auto made = std::make_unique<FakeHost>(device);
+        host = made.get();
+        host->interactive = true;
+        return made;
+    });
+    bool shown = false;
+    host->script = {[&] {
+        shown = true;
+        const device::Screen& screen = player.device().screen;
+        EXPECT_NE(screen.At(120, 12), 0u) << "the status bar is painted";
+        EXPECT_NE(screen.At(60, 300), 0u) << "and the wheel";
+        device::input::Key(VK_RETURN);
+    }};
+    device::sound::FailNextInits(11, FMOD_ERR_INIT);
+    ASSERT_TRUE(player.Start());
+    using Boxes = std::vector<std::pair<std::u16string, std::u16string>>;
+    EXPECT_EQ(host->boxes, (Boxes{{u"Sound System Error", u"Error initializing output device."}}));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
 }
 
 using StreamTest = PlaybackTest;

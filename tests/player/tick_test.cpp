@@ -104,19 +104,6 @@ TEST_F(TickTest, VolumeAndSeekViewsFallBackAfterIdleTicks) {
     }
 }
 
-TEST_F(TickTest, ASeekLeftPendingByReturnIsNotApplied) {
-    PlayLongTrack(player, 100);
-    ShowView(VIEW_SEEK);
-    Key(VK_DOWN);
-    EXPECT_EQ(g_app.positionSec, 108);
-    Key(VK_RETURN);
-    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
-    Tick();
-    // The stream plays on where it was, and the live position shows it.
-    EXPECT_LT(StreamMs(), 101000);
-    EXPECT_EQ(g_app.positionSec, 100);
-}
-
 TEST_F(TickTest, TheLivePositionFollowsAPlayingStreamInTheNowPlayingAndSeekViews) {
     PlayLongTrack(player, 100);
     struct Case {

@@ -25,6 +25,9 @@ struct InputSink {
     std::function<void()> close;
     std::function<void(bool active)> activate = {};  // the desktop window gained or lost focus
     std::function<void()> restore = {};              // the desktop window restored while hidden
+    std::function<void(UINT vk, bool repeat)> keyDown = {};  // a key down (held: repeats)
+    std::function<void(UINT vk)> keyUp = {};                 // and up
+    std::function<void(short command)> appCommand = {};      // a media key (WM_APPCOMMAND)
 };
 
 /// The window system's input hand-off (core/input.h).

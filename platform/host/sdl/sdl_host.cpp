@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "core/utf8.h"
 #include "host/quote.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_library.h"
@@ -49,16 +48,17 @@ bool HasDisplay() {
 SdlHost::SdlHost(Token, Clock& clock, const Screen& screen, InputSink input)
     : clock_(clock), screen_(screen), input_(std::move(input)) {}
 
-std::unique_ptr<SdlHost> SdlHost::Open(Clock& clock, const Screen& screen, int scale,
-                                       InputSink input, std::string* why) {
+std::unique_ptr<SdlHost> SdlHost::Open(Clock& clock, const Screen& screen,
+                                       WindowPlacement placement, InputSink input,
+                                       std::string* why) {
     auto host = std::make_unique<SdlHost>(Token{}, clock, screen, std::move(input));
-    const std::string failure = host->Start(scale);
+    const std::string failure = host->Start(placement);
     if (failure.empty()) return host;
     if (why) *why = failure;
     return nullptr;
 }
 
-std::string SdlHost::Start(int scale) {
+std::string SdlHost::Start(WindowPlacement placement) {
     if (std::string why; !LoadSdl(&why)) return why;
     // The player decides when the screen saver may start (KeepAwake), not SDL. The window is
     // drawn in software: the screen is small, and no graphics driver is needed.
@@ -80,28 +80,40 @@ std::string SdlHost::Start(int scale) {
     if (!HasDisplay()) {
         return cannot + ": SDL found only its '" + SDL_GetCurrentVideoDriver() + "' driver";
     }
-    scale_ = scale;
-    if (scale_ <= 0) {
+    windowScale_ = placement.scale;
+    if (windowScale_ <= 0) {
         SDL_Rect usable{0, 0, screen_.width, screen_.height};
         SDL_GetDisplayUsableBounds(0, &usable);
-        scale_ = FitScale(screen_.width, screen_.height, usable.w, usable.h);
+        windowScale_ = FitScale(screen_.width, screen_.height, usable.w, usable.h);
     }
-    const int width = screen_.width * scale_;
-    const int height = screen_.height * scale_;
+    const int width = screen_.width * windowScale_;
+    const int height = screen_.height * windowScale_;
     const std::string window =
         "cannot open a " + std::to_string(width) + "x" + std::to_string(height) +
         " window (screen " + std::to_string(screen_.width) + "x" + std::to_string(screen_.height) +
-        " at scale " + std::to_string(scale_) + "): ";
+        " at scale " + std::to_string(windowScale_) + "): ";
     // The display's own limit (the X protocol's 16-bit sizes) is checked here, since SDL
-    // may make such a window and fail only when it is drawn.
+    // may make such a window and fail only when it is drawn; also in full screen, which F11
+    // leaves for this window.
     if (width > kMaxWindowSide || height > kMaxWindowSide) {
         return window + "larger than a display can show (" + std::to_string(kMaxWindowSide) +
                " pixels a side); choose a smaller --scale";
     }
-    window_ = SDL_CreateWindow("Gyrola", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_SHOWN);
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    fullscreen_ = placement.fullscreen;
+    if (fullscreen_) {
+        // Made to cover the display itself, as SetFullscreen does.
+        if (SDL_GetDisplayBounds(0, &place) != 0) {
+            return std::string("cannot find the display's size: ") + SDL_GetError();
+        }
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("Gyrola", place.x, place.y, place.w, place.h, flags);
     if (!window_) return window + SDL_GetError();
-    if (!SDL_GetWindowSurface(window_)) return window + SDL_GetError();
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return window + SDL_GetError();
+    Layout(surface->w, surface->h);
     frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_.width, screen_.height, 32,
                                             SDL_PIXELFORMAT_RGB888);
     if (!frame_) return std::string("cannot make the window's frame: ") + SDL_GetError();
@@ -153,25 +165,49 @@ void SdlHost::PollInput() {
 
 void SdlHost::Handle(const SDL_Event& event) {
     switch (event.type) {
+        // The mouse SDL makes of a touch is left out: the finger itself is the pen, below.
         case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
             // A desktop that could not iconify the window still shows it (black): a click in
             // it brings the device back rather than going nowhere.
             if (hidden_) {
                 if (event.button.button == SDL_BUTTON_LEFT && input_.restore) input_.restore();
                 break;
             }
-            if (event.button.button == SDL_BUTTON_LEFT && !penDown_) {
-                penDown_ = true;
-                Pen(WM_LBUTTONDOWN, event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                PenDown(event.button.x, event.button.y, std::nullopt);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (penDown_) Pen(WM_MOUSEMOVE, event.motion.x, event.motion.y);
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (penDown_ && !finger_) Pen(WM_MOUSEMOVE, event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && penDown_) {
-                penDown_ = false;
-                Pen(WM_LBUTTONUP, event.button.x, event.button.y);
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (event.button.button == SDL_BUTTON_LEFT && penDown_ && !finger_) {
+                PenUp(event.button.x, event.button.y);
+            }
+            break;
+        // The first finger on the face is the pen until it lifts; others are not seen.
+        case SDL_FINGERDOWN: {
+            if (hidden_) {
+                if (input_.restore) input_.restore();
+                break;
+            }
+            const POINT at = FingerPoint(event.tfinger);
+            PenDown(at.x, at.y, event.tfinger.fingerId);
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (finger_ == event.tfinger.fingerId) {
+                const POINT at = FingerPoint(event.tfinger);
+                Pen(WM_MOUSEMOVE, at.x, at.y);
+            }
+            break;
+        case SDL_FINGERUP:
+            if (finger_ == event.tfinger.fingerId) {
+                const POINT at = FingerPoint(event.tfinger);
+                PenUp(at.x, at.y);
             }
             break;
         case SDL_MOUSEWHEEL: {
@@ -183,10 +219,24 @@ void SdlHost::Handle(const SDL_Event& event) {
             break;
         }
         case SDL_KEYDOWN:
-            if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) input_.key(*vk);
+            // F11 is the desktop's, not the device's: full screen on and off.
+            if (event.key.keysym.sym == SDLK_F11) {
+                if (!event.key.repeat) SetFullscreen(!fullscreen_);
+            } else if (const auto command = AppCommandFor(event.key.keysym.sym)) {
+                // A media key held down gives one command, not one per repeat.
+                if (!event.key.repeat && input_.appCommand) input_.appCommand(*command);
+            } else if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) {
+                input_.keyDown(*vk, event.key.repeat != 0);
+            }
+            break;
+        case SDL_KEYUP:
+            if (const auto vk = VirtualKeyFor(event.key.keysym.sym)) input_.keyUp(*vk);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                Layout(event.window.data1, event.window.data2);
+            }
             // Restored from the task bar while the device shows nothing: it shows its main
             // window again, as the handheld's task switcher would.
             if (event.window.event == SDL_WINDOWEVENT_RESTORED && hidden_ && input_.restore) {
@@ -195,6 +245,7 @@ void SdlHost::Handle(const SDL_Event& event) {
             // A pen still down when the window loses the mouse would never lift otherwise.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && penDown_) {
                 penDown_ = false;
+                finger_.reset();
                 input_.pen(WM_LBUTTONUP, penAt_.x, penAt_.y);
             }
             if (input_.activate && (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
@@ -210,9 +261,66 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
 }
 
+void SdlHost::Layout(int width, int height) {
+    if (width == areaWidth_ && height == areaHeight_) return;
+    areaWidth_ = width;
+    areaHeight_ = height;
+    face_ = CentredFace(screen_.width, screen_.height, width, height);
+    exposed_ = true;
+}
+
+bool SdlHost::OnFace(int windowX, int windowY) const {
+    return windowX >= face_.x && windowY >= face_.y &&
+           windowX < face_.x + screen_.width * face_.scale &&
+           windowY < face_.y + screen_.height * face_.scale;
+}
+
+// A press on the black around the face is not on the device's screen.
+void SdlHost::PenDown(int windowX, int windowY, std::optional<SDL_FingerID> finger) {
+    if (penDown_ || !OnFace(windowX, windowY)) return;
+    penDown_ = true;
+    finger_ = finger;
+    Pen(WM_LBUTTONDOWN, windowX, windowY);
+}
+
+void SdlHost::PenUp(int windowX, int windowY) {
+    penDown_ = false;
+    finger_.reset();
+    Pen(WM_LBUTTONUP, windowX, windowY);
+}
+
+// Once down, the pen stays on the screen: a point off the face goes to its nearest edge.
 void SdlHost::Pen(UINT message, int windowX, int windowY) {
-    penAt_ = DevicePoint(windowX, windowY, scale_, screen_.width, screen_.height);
+    penAt_ = DevicePoint(windowX - face_.x, windowY - face_.y, face_.scale, screen_.width,
+                         screen_.height);
     input_.pen(message, penAt_.x, penAt_.y);
+}
+
+POINT SdlHost::FingerPoint(const SDL_TouchFingerEvent& finger) const {
+    return {static_cast<int>(std::floor(finger.x * static_cast<float>(areaWidth_))),
+            static_cast<int>(std::floor(finger.y * static_cast<float>(areaHeight_)))};
+}
+
+void SdlHost::SetFullscreen(bool fullscreen) {
+    if (fullscreen == fullscreen_) return;
+    fullscreen_ = fullscreen;
+    if (fullscreen) {
+        // The window is made to cover the display itself, borderless, as well as asking the
+        // window manager: without one (a kiosk session) nobody acts on the request.
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, screen_.width * windowScale_, screen_.height * windowScale_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    exposed_ = true;
 }
 
 void SdlHost::Wake() {
@@ -227,6 +335,8 @@ void SdlHost::Present() {
     }
     SDL_Surface* window = SDL_GetWindowSurface(window_);
     if (!window) return;
+    Layout(window->w, window->h);
+    const bool whole = exposed_;
     exposed_ = false;
     shownGeneration_ = screen_.generation;
     shownPower_ = screen_.powerOn;
@@ -238,21 +348,15 @@ void SdlHost::Present() {
             std::memcpy(static_cast<std::uint8_t*>(frame_->pixels) + y * frame_->pitch,
                         screen_.Row(y), rowBytes);
         }
-        SDL_Rect to{0, 0, screen_.width * scale_, screen_.height * scale_};
+        SDL_Rect to{face_.x, face_.y, screen_.width * face_.scale, screen_.height * face_.scale};
+        const bool covered =
+            to.x <= 0 && to.y <= 0 && to.x + to.w >= window->w && to.y + to.h >= window->h;
+        if (whole && !covered) SDL_FillRect(window, nullptr, 0);  // the black around the face
         SDL_BlitScaled(frame_, nullptr, window, &to);
     } else {
         SDL_FillRect(window, nullptr, 0);
     }
     SDL_UpdateWindowSurface(window_);
-}
-
-void SdlHost::ShowMessageBox(std::u16string_view caption, std::u16string_view text) {
-    const std::string title = ToUtf8(caption);
-    const std::string message = ToUtf8(text);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
-                                 window_) != 0) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
-    }
 }
 
 void SdlHost::KeepAwake() {

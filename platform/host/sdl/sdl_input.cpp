@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win/media.h"
 #include "win/user.h"
 
 namespace gyrola::device {
@@ -26,14 +27,28 @@ std::optional<UINT> VirtualKeyFor(SDL_Keycode key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return VK_RETURN;
-        case SDLK_ESCAPE:
-            return VK_ESCAPE;
         case SDLK_SPACE:
-            return VK_SPACE;
+            return VK_RIGHT;
+        case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
-            return VK_BACK;
+            return VK_LEFT;
         case SDLK_TAB:
             return VK_TAB;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<short> AppCommandFor(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_AUDIOPLAY:
+            return APPCOMMAND_MEDIA_PLAY_PAUSE;
+        case SDLK_AUDIOSTOP:
+            return APPCOMMAND_MEDIA_STOP;
+        case SDLK_AUDIONEXT:
+            return APPCOMMAND_MEDIA_NEXTTRACK;
+        case SDLK_AUDIOPREV:
+            return APPCOMMAND_MEDIA_PREVIOUSTRACK;
         default:
             return std::nullopt;
     }
@@ -47,6 +62,11 @@ POINT DevicePoint(int windowX, int windowY, int scale, int width, int height) {
 int FitScale(int width, int height, int areaWidth, int areaHeight) {
     if (width <= 0 || height <= 0) return 1;
     return std::max(1, std::min(areaWidth / width, areaHeight / height));
+}
+
+FaceLayout CentredFace(int width, int height, int areaWidth, int areaHeight) {
+    const int scale = FitScale(width, height, areaWidth, areaHeight);
+    return {(areaWidth - width * scale) / 2, (areaHeight - height * scale) / 2, scale};
 }
 
 }  // namespace gyrola::device

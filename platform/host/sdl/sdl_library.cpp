@@ -25,9 +25,12 @@
     X(const char*, SDL_GetCurrentVideoDriver, (void), ())                                       \
     X(int, SDL_GetDefaultAudioInfo, (char** name, SDL_AudioSpec* spec, int capture),            \
       (name, spec, capture))                                                                    \
+    X(int, SDL_GetDisplayBounds, (int display, SDL_Rect* rect), (display, rect))                \
     X(int, SDL_GetDisplayUsableBounds, (int display, SDL_Rect* rect), (display, rect))          \
     X(const char*, SDL_GetError, (void), ())                                                    \
     X(const char*, SDL_GetHint, (const char* name), (name))                                     \
+    X(int, SDL_GetWindowDisplayIndex, (SDL_Window * window), (window))                          \
+    X(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))           \
     X(SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window))                      \
     X(int, SDL_Init, (Uint32 flags), (flags))                                                   \
     X(int, SDL_InitSubSystem, (Uint32 flags), (flags))                                          \
@@ -45,10 +48,11 @@
     X(Uint32, SDL_RegisterEvents, (int count), (count))                                         \
     X(void, SDL_RestoreWindow, (SDL_Window * window), (window))                                 \
     X(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))              \
+    X(void, SDL_SetWindowBordered, (SDL_Window * window, SDL_bool on), (window, on))            \
+    X(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags))       \
     X(void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface * icon), (window, icon))       \
-    X(int, SDL_ShowSimpleMessageBox,                                                            \
-      (Uint32 flags, const char* title, const char* message, SDL_Window* window),               \
-      (flags, title, message, window))                                                          \
+    X(void, SDL_SetWindowPosition, (SDL_Window * window, int x, int y), (window, x, y))         \
+    X(void, SDL_SetWindowSize, (SDL_Window * window, int w, int h), (window, w, h))             \
     X(void, SDL_ShowWindow, (SDL_Window * window), (window))                                    \
     X(int, SDL_UpdateWindowSurface, (SDL_Window * window), (window))                            \
     X(int, SDL_UpperBlitScaled,                                                                 \

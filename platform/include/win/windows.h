@@ -3,6 +3,7 @@
 
 #include "win/gdi.h"
 #include "win/kernel.h"
+#include "win/media.h"
 #include "win/registry.h"
 #include "win/resource.h"
 #include "win/shell.h"

@@ -1,0 +1,51 @@
+# The manual page, made from the program's --help text, and the Debian package that
+# `cpack -G DEB` makes from the install rules: gyrola_VERSION_ARCH.deb.
+
+# gyrola.6, gzipped as Debian installs manuals; it follows the --help text of each build.
+find_program(GYROLA_HELP2MAN help2man REQUIRED)
+set(GYROLA_MANUAL ${CMAKE_BINARY_DIR}/gyrola.6)
+add_custom_command(
+  OUTPUT ${GYROLA_MANUAL}.gz
+  COMMAND ${GYROLA_HELP2MAN} --no-info --section=6 --name "wheel-driven MP3 player"
+          --output=${GYROLA_MANUAL} $<TARGET_FILE:gyrola>
+  COMMAND gzip -9nf ${GYROLA_MANUAL}
+  DEPENDS gyrola
+  COMMENT "Writing the manual page from gyrola --help"
+  VERBATIM)
+add_custom_target(gyrola_manual ALL DEPENDS ${GYROLA_MANUAL}.gz)
+install(FILES ${GYROLA_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# Debian wants the copyright and changelog of every package in its documentation folder.
+set(GYROLA_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${GYROLA_CHANGELOG}
+  COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/changelog > ${GYROLA_CHANGELOG}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog)
+add_custom_target(gyrola_changelog ALL DEPENDS ${GYROLA_CHANGELOG})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${GYROLA_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(GYROLA_MAINTAINER "Gyrola maintainers <maintainers@gyrola.org>"
+    CACHE STRING "Who the Debian package names as its maintainer")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME gyrola)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wheel-driven MP3 player")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Gyrola is an MP3 player you drive with a scroll wheel: stroke the wheel to
+move through menus, folders, the volume or the play position, press the
+centre button to choose, and hold the back or forward button to scan through
+a track. It plays folders of MP3 files in order or shuffled, with repeat,
+shows each track's tags and times, and keeps its settings between runs.
+It runs in a desktop window or fills a small touch screen.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GYROLA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The libraries the program links are found by dpkg-shlibdeps. SDL is opened at run time
+# (platform/host/sdl/sdl_library.cpp) and the font is read from its file, so those two
+# packages are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), fonts-dejavu-core")
+include(CPack)

@@ -1,0 +1,262 @@
+#include "gdi/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gdi/bidi.h"
+#include "gdi/char_class.h"
+
+namespace gyrola::device {
+
+namespace {
+
+constexpr char32_t kEmojiPresentation = 0xFE0F;
+
+// Characters of one font, script and embedding level, shaped together.
+struct Run {
+    std::size_t begin = 0;  // characters [begin, end)
+    std::size_t end = 0;
+    RealizedFont* font = nullptr;
+    hb_script_t script = HB_SCRIPT_COMMON;
+    std::uint8_t level = 0;
+};
+
+// 1/64 pixel to whole pixels, to the nearest.
+int WholePixels(hb_position_t v) {
+    return static_cast<int>(std::floor((v + 32) / 64.0));
+}
+
+bool IsMark(hb_unicode_funcs_t* unicode, char32_t c) {
+    switch (hb_unicode_general_category(unicode, c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The font each character is drawn with: the face where it has the character, else a
+// fallback that has it, else the face (which draws its missing-glyph box). A mark or joiner
+// stays with the font of the character before it when that font has it; a character asked
+// for as emoji (followed by U+FE0F) takes a colour font where one has it.
+std::vector<RealizedFont*> ChooseFonts(FontCache& cache, RealizedFont& face,
+                                       std::span<const char32_t> codes,
+                                       hb_unicode_funcs_t* unicode) {
+    std::vector<RealizedFont*> fonts(codes.size(), &face);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const char32_t c = codes[i];
+        RealizedFont* previous = i > 0 ? fonts[i - 1] : nullptr;
+        const bool asEmoji = i + 1 < codes.size() && codes[i + 1] == kEmojiPresentation;
+        if (IsControl(c) || (c >= 0x80 && c < 0xA0)) continue;  // nothing to search for
+        if (previous && JoinsPrevious(c)) {
+            fonts[i] = previous;  // the shaper hides a joiner its font lacks
+        } else if (previous && IsMark(unicode, c) && previous->Covers(c)) {
+            fonts[i] = previous;
+        } else if (RealizedFont* emoji = asEmoji ? cache.Fallback(face, c, true) : nullptr) {
+            fonts[i] = emoji;
+        } else if (!face.Covers(c)) {
+            if (RealizedFont* fallback = cache.Fallback(face, c)) fonts[i] = fallback;
+        }
+    }
+    return fonts;
+}
+
+// The script of each character; common and inherited characters (spaces, digits, marks) take
+// the script of the characters around them, those before the first letter the next one's.
+std::vector<hb_script_t> ResolveScripts(std::span<const char32_t> codes,
+                                        hb_unicode_funcs_t* unicode) {
+    std::vector<hb_script_t> scripts(codes.size(), HB_SCRIPT_COMMON);
+    hb_script_t current = HB_SCRIPT_COMMON;
+    std::size_t firstReal = codes.size();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const hb_script_t script = hb_unicode_script(unicode, codes[i]);
+        if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED &&
+            script != HB_SCRIPT_UNKNOWN) {
+            current = script;
+            firstReal = std::min(firstReal, i);
+        }
+        scripts[i] = current;
+    }
+    for (std::size_t i = 0; i < firstReal && firstReal < codes.size(); ++i) {
+        scripts[i] = scripts[firstReal];
+    }
+    return scripts;
+}
+
+// Scripts that the plain path draws. Shaped in a line with other scripts, they keep the plain
+// path's look: no kerning and no optional ligatures.
+bool IsPlainScript(hb_script_t script) {
+    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC ||
+           script == HB_SCRIPT_ARMENIAN || script == HB_SCRIPT_GEORGIAN ||
+           script == HB_SCRIPT_COMMON;
+}
+
+class Buffer {
+  public:
+    Buffer() : buffer_(hb_buffer_create()) {}
+    ~Buffer() { hb_buffer_destroy(buffer_); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    hb_buffer_t* get() const { return buffer_; }
+
+  private:
+    hb_buffer_t* buffer_;
+};
+
+// Splits a line into runs of one font, script and embedding level, in logical order.
+std::vector<Run> Itemize(FontCache& cache, RealizedFont& face, std::span<const char32_t> codes) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    const std::vector<RealizedFont*> fonts = ChooseFonts(cache, face, codes, unicode);
+    const std::vector<hb_script_t> scripts = ResolveScripts(codes, unicode);
+    const std::vector<std::uint8_t> levels = BidiLevels(codes);
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (runs.empty() || runs.back().font != fonts[i] || runs.back().script != scripts[i] ||
+            runs.back().level != levels[i]) {
+            runs.push_back({i, i, fonts[i], scripts[i], levels[i]});
+        }
+        runs.back().end = i + 1;
+    }
+    return runs;
+}
+
+// Shapes the units [first, last) of `text` as one run and appends its glyphs to `line`, from
+// the pen position at its end. The rest of the text is the shaper's context.
+void ShapeRun(const Run& run, std::u16string_view text, std::size_t first, std::size_t last,
+              int tabWidth, hb_buffer_t* buffer, ShapedLine& line) {
+    static constexpr hb_feature_t kPlainFeatures[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(text.data()),
+                        static_cast<int>(text.size()), static_cast<unsigned>(first),
+                        static_cast<int>(last - first));
+    hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, run.script);
+    hb_buffer_set_flags(
+        buffer, static_cast<hb_buffer_flags_t>((first == 0 ? HB_BUFFER_FLAG_BOT : 0) |
+                                               (last == text.size() ? HB_BUFFER_FLAG_EOT : 0)));
+    const bool plain = IsPlainScript(run.script);
+    hb_shape(run.font->Shaper(), buffer, plain ? kPlainFeatures : nullptr,
+             plain ? std::size(kPlainFeatures) : 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    for (unsigned k = 0; k < count; ++k) {
+        ShapedGlyph glyph{run.font,
+                          infos[k].codepoint,
+                          line.width,
+                          WholePixels(positions[k].x_advance),
+                          WholePixels(positions[k].x_offset),
+                          WholePixels(positions[k].y_offset),
+                          infos[k].cluster,
+                          true};
+        if (glyph.cluster < text.size() && IsControl(text[glyph.cluster])) {
+            glyph.visible = false;
+            glyph.advance = 0;
+            if (text[glyph.cluster] == u'\t' && tabWidth > 0) {
+                glyph.advance =
+                    static_cast<int>((line.width / tabWidth + 1) * tabWidth - line.width);
+            }
+        }
+        line.width += glyph.advance;
+        line.glyphs.push_back(glyph);
+    }
+}
+
+}  // namespace
+
+ShapedLine ShapeLine(FontCache& cache, RealizedFont& face, std::u16string_view text, int tabWidth) {
+    ShapedLine line;
+    std::vector<char32_t> codes;
+    std::vector<std::size_t> units;  // each character's first unit, and the text's end
+    ForEachCharacter(text, [&](std::size_t i, char32_t c) {
+        codes.push_back(c);
+        units.push_back(i);
+        return true;
+    });
+    if (codes.empty()) return line;
+    units.push_back(text.size());
+
+    const std::vector<Run> runs = Itemize(cache, face, codes);
+    std::vector<std::uint8_t> levels;
+    for (const Run& run : runs) levels.push_back(run.level);
+    const Buffer buffer;
+    for (const std::size_t r : VisualOrder(levels)) {
+        const Run& run = runs[r];
+        ShapeRun(run, text, units[run.begin], units[run.end], tabWidth, buffer.get(), line);
+    }
+    return line;
+}
+
+void Respace(ShapedLine& line, std::span<const int> unitAdvances) {
+    // Where each cluster ends: at the next cluster's first unit in logical order.
+    std::vector<bool> starts(unitAdvances.size() + 1, false);
+    for (const ShapedGlyph& glyph : line.glyphs) {
+        if (glyph.cluster < unitAdvances.size()) starts[glyph.cluster] = true;
+    }
+    starts[unitAdvances.size()] = true;
+    std::int64_t pen = 0;
+    for (std::size_t g = 0; g < line.glyphs.size();) {
+        const std::uint32_t cluster = line.glyphs[g].cluster;
+        const std::int64_t start = line.glyphs[g].x;
+        std::int64_t advance = 0;
+        for (std::size_t u = cluster; u < unitAdvances.size() && (u == cluster || !starts[u]);
+             ++u) {
+            advance += unitAdvances[u];
+        }
+        bool firstOfCluster = true;
+        for (; g < line.glyphs.size() && line.glyphs[g].cluster == cluster; ++g) {
+            ShapedGlyph& glyph = line.glyphs[g];
+            glyph.x = pen + (glyph.x - start);
+            glyph.advance = firstOfCluster ? static_cast<int>(ClampCoordinate(advance)) : 0;
+            firstOfCluster = false;
+        }
+        pen += advance;
+    }
+    line.width = pen;
+}
+
+TextExtent MeasureShaped(const ShapedLine& line, std::size_t length, int maxExtent,
+                         int* partialWidths) {
+    std::vector<std::int64_t> clusterWidths(length, 0);
+    std::vector<bool> starts(length + 1, false);
+    for (const ShapedGlyph& glyph : line.glyphs) {
+        if (glyph.cluster >= length) continue;
+        clusterWidths[glyph.cluster] += glyph.advance;
+        starts[glyph.cluster] = true;
+    }
+    starts[length] = true;
+    TextExtent extent;
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        sum += clusterWidths[i];
+        if (partialWidths) partialWidths[i] = ClampCoordinate(sum);
+        if (starts[i + 1] && sum <= maxExtent) extent.fit = static_cast<int>(i + 1);
+    }
+    extent.width = line.width;
+    return extent;
+}
+
+void DrawShaped(const Target& target, const ShapedLine& line, POINT at, const RECT& limit,
+                COLORREF color) {
+    const std::uint32_t pixel = SwapRedBlue(color & 0xFFFFFF);
+    for (const ShapedGlyph& shaped : line.glyphs) {
+        if (!shaped.visible) continue;
+        const Glyph& glyph = shaped.font->GlyphAt(shaped.index);
+        const POINT corner{ClampCoordinate(std::int64_t{at.x} + shaped.x + shaped.dx + glyph.left),
+                           ClampCoordinate(std::int64_t{at.y} + shaped.font->metrics().ascent -
+                                           shaped.dy - glyph.top)};
+        if (!glyph.coverage.empty()) {
+            BlendCoverage(target, corner, glyph.coverage, glyph.width, glyph.height, limit, pixel);
+        } else if (!glyph.colour.empty()) {
+            BlendColours(target, corner, glyph.colour, glyph.width, glyph.height, limit);
+        }
+    }
+}
+
+}  // namespace gyrola::device
