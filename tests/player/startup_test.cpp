@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "player_device.h"
 #include "skin/face.h"
 #include "skin/layout.h"
+#include "support/read_file.h"
 
 namespace gyrola::test {
 namespace {
@@ -203,11 +203,7 @@ TEST(StartupTest, EndingWithoutTheQuitCommandSavesNothing) {
                        sizeof volume);
         RegCloseKey(key);
         std::filesystem::path file = player.test().config() / "registry.reg";
-        auto contents = [&] {
-            std::ifstream in(file, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        std::string saved = contents();
+        std::string saved = ReadFile(file);
         ASSERT_FALSE(saved.empty());
 
         ASSERT_TRUE(player.Start());
@@ -219,7 +215,7 @@ TEST(StartupTest, EndingWithoutTheQuitCommandSavesNothing) {
 
         EXPECT_TRUE(player.quit());
         EXPECT_FALSE(IsWindow(main));
-        EXPECT_EQ(contents(), saved);
+        EXPECT_EQ(ReadFile(file), saved);
     }
 }
 
