@@ -82,7 +82,7 @@ TEST(StartupTest, DeferredInitIsTheFirstMessageAndTheFirstPaintShowsTheFace) {
 
     // Nothing invalidates the face after its first paint, so what shows is that paint's work.
     player.Pump();
-    device::Image face = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, THUMB_START);
+    device::Image face = ReferenceFace(g_app.skin == SKIN_PLASTIC, THUMB_START);
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 }
 
@@ -308,7 +308,7 @@ TEST(StartupTest, LargerScreenGivesWindowAndBufferItsSizeAndKeepsTheFaceTopLeft)
     EXPECT_EQ(list.top, LIST_PANEL.top);
     EXPECT_EQ(g_app.rcWheel.left, WHEEL_AREA.left);
     EXPECT_EQ(g_app.rcWheel.bottom, WHEEL_AREA.bottom);
-    device::Image face = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, THUMB_START);
+    device::Image face = ReferenceFace(g_app.skin == SKIN_PLASTIC, THUMB_START);
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 }
 
