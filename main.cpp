@@ -69,15 +69,7 @@ int Run(Options options) {
     std::string desktopError;
     auto makeHost = [&](Device& device) -> std::unique_ptr<Host> {
         if (device.options.headless) {
-            std::unique_ptr<HeadlessHost> host;
-            if (script) {
-                host =
-                    std::make_unique<HeadlessHost>(device.clock, device.screen, std::move(*script),
-                                                   WindowSystemInput(), device.options.audioOut);
-            } else {
-                host = std::make_unique<HeadlessHost>(device.clock, device.screen, Script{},
-                                                      WindowSystemInput(), device.options.audioOut);
-            }
+            auto host = MakeHeadlessHost(device, std::move(script));
             headless = host.get();
             return host;
         }

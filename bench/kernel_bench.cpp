@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +28,7 @@ extern char** environ;
 
 namespace {
 
+using gyrola::bench::ThreadCpu;
 using gyrola::test::MakeNullHost;
 using gyrola::test::TestDevice;
 using Clock = std::chrono::steady_clock;
@@ -69,13 +69,6 @@ int Count(const char16_t* pattern) {
     while (FindNextFileW(search, &data)) ++count;
     FindClose(search);
     return count;
-}
-
-// CPU time of this thread, user and system, in seconds.
-double ThreadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // `ls -f FOLDER > /dev/null`: the host's own unsorted listing, process start included.

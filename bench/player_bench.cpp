@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -19,12 +18,14 @@
 #include "side_by_side.h"
 #include "skin/layout.h"
 #include "stat_every_entry.h"
+#include "support/face_points.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using gyrola::bench::SideBySide;
 using gyrola::test::PlayerDevice;
+using gyrola::test::RingPoint;
 
 // Fills the storage folder `folder` with `count` empty tracks named as a music folder names
 // them.
@@ -80,13 +81,6 @@ void BM_ListFolderBesideSortedReaddir(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFolderBesideSortedReaddir)->Unit(benchmark::kMillisecond);
 
-// A point on the wheel's ring at `degrees`, clear of its buttons.
-POINT Ring(double degrees) {
-    const double radians = degrees * 0.017453292519943295;
-    return {WHEEL_CENTRE.x + static_cast<LONG>(std::lround(RING_RADIUS * std::cos(radians))),
-            WHEEL_CENTRE.y + static_cast<LONG>(std::lround(RING_RADIUS * std::sin(radians)))};
-}
-
 void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
     PlayerDevice player;
     MakeTracks(player.test().storage() / "Big", 1000);
@@ -94,9 +88,9 @@ void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
     ListFolder(List(), u"\\Big\\");
     SendMessageW(List(), LB_SETCURSEL, 500, 0);
     player.Pump();
-    const POINT grab = Ring(0);
+    const POINT grab = RingPoint(0);
     player.Pen(WM_LBUTTONDOWN, grab.x, grab.y);
-    const POINT turned = Ring(15);
+    const POINT turned = RingPoint(15);
     player.Pen(WM_MOUSEMOVE, turned.x, turned.y);
     if (SendMessageW(List(), LB_GETCURSEL, 0, 0) != 501) state.SkipWithError("no list step");
     player.Pen(WM_MOUSEMOVE, grab.x, grab.y);
@@ -107,7 +101,7 @@ void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
     SideBySide(
         state,
         [&] {
-            const POINT to = Ring(forth ? 15 : 0);
+            const POINT to = RingPoint(forth ? 15 : 0);
             forth = !forth;
             player.Pen(WM_MOUSEMOVE, to.x, to.y);
         },
@@ -116,7 +110,7 @@ void BM_WheelStepBesideFrameCopy(benchmark::State& state) {
             benchmark::ClobberMemory();
         },
         100);
-    const POINT up = Ring(forth ? 0 : 15);
+    const POINT up = RingPoint(forth ? 0 : 15);
     player.Pen(WM_LBUTTONUP, up.x, up.y);
 }
 BENCHMARK(BM_WheelStepBesideFrameCopy);

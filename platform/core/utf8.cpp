@@ -31,19 +31,24 @@ bool IsLow(char16_t c) {
 
 }  // namespace
 
-std::string ToUtf8(std::u16string_view text) {
+std::string ToUtf8(std::u16string_view text, bool* invalid, bool hostBytes) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() * 3);
+    bool bad = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
             Append(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[++i]) - 0xDC00));
+        } else if (hostBytes && c >= kHostByte + 0x80 && c <= kHostByte + 0xFF) {
+            out += static_cast<char>(c - kHostByte);
         } else if (IsHigh(c) || IsLow(c)) {
             Append(out, 0xFFFD);
+            bad = true;
         } else {
             Append(out, c);
         }
     }
+    if (invalid) *invalid = bad;
     return out;
 }
 

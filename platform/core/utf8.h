@@ -1,4 +1,5 @@
-// Texts leaving the device for the host (stderr, dialogs) are UTF-8.
+// UTF-16 to UTF-8, the one encoder: texts leaving the device for the host (stderr, dialogs,
+// the desktop's media controls) and the kernel's conversions use it.
 #pragma once
 
 #include <string>
@@ -6,7 +7,13 @@
 
 namespace gyrola::device {
 
-/// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text);
+/// A host file name's byte that is not part of valid UTF-8 travels inside the device as the
+/// lone surrogate kHostByte + the byte (U+DC80 to U+DCFF).
+constexpr char32_t kHostByte = 0xDC00;
+
+/// UTF-16 to UTF-8: a surrogate pair becomes one code point, a lone surrogate becomes U+FFFD
+/// and sets `*invalid`. With `hostBytes`, the host's bytes (see kHostByte) become those bytes
+/// again instead.
+std::string ToUtf8(std::u16string_view text, bool* invalid = nullptr, bool hostBytes = false);
 
 }  // namespace gyrola::device

@@ -23,17 +23,22 @@ InputSink WindowSystemInput() {
             input::Restore, input::KeyDown, input::KeyUp, MediaKey};
 }
 
+std::unique_ptr<HeadlessHost> MakeHeadlessHost(Device& device, std::optional<ScriptReader> script) {
+    const auto& options = device.options;
+    if (!script) {
+        return std::make_unique<HeadlessHost>(device.clock, device.screen, Script{},
+                                              WindowSystemInput(), options.audioOut);
+    }
+    return std::make_unique<HeadlessHost>(device.clock, device.screen, std::move(*script),
+                                          WindowSystemInput(), options.audioOut);
+}
+
 // Opens device.options.script (none when empty); throws ScriptError when it cannot be read,
 // so that nothing runs. Its lines are read as the run goes.
 std::unique_ptr<Host> MakeHeadlessHost(Device& device) {
     const auto& options = device.options;
-    if (options.script.empty()) {
-        return std::make_unique<HeadlessHost>(device.clock, device.screen, Script{},
-                                              WindowSystemInput(), options.audioOut);
-    }
-    return std::make_unique<HeadlessHost>(
-        device.clock, device.screen, ScriptReader(options.script, options.width, options.height),
-        WindowSystemInput(), options.audioOut);
+    if (options.script.empty()) return MakeHeadlessHost(device, std::nullopt);
+    return MakeHeadlessHost(device, ScriptReader(options.script, options.width, options.height));
 }
 
 std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/utf8.h"
+
 namespace gyrola::device::utf {
 
 namespace {
@@ -60,57 +62,6 @@ void AppendUtf16(std::u16string& out, char32_t c) {
     out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-bool IsHigh(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// A host byte that is not part of valid UTF-8 reads as this + the byte (U+DC80 to U+DCFF).
-constexpr char32_t kHostByte = 0xDC00;
-
-std::string Convert(std::u16string_view text, bool hostBytes, bool* invalid) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    bool bad = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                (static_cast<char32_t>(text[i + 1]) - 0xDC00));
-            ++i;
-        } else if (hostBytes && c >= kHostByte + 0x80 && c <= kHostByte + 0xFF) {
-            out.push_back(static_cast<char>(c - kHostByte));
-        } else if (IsHigh(c) || IsLow(c)) {
-            AppendUtf8(out, kReplacement);
-            bad = true;
-        } else {
-            AppendUtf8(out, c);
-        }
-    }
-    if (invalid) *invalid = bad;
-    return out;
-}
-
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text, bool* invalid) {
@@ -138,11 +89,11 @@ std::u16string Utf8ToUtf16(std::string_view text, bool* invalid) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text, bool* invalid) {
-    return Convert(text, false, invalid);
+    return ToUtf8(text, invalid);
 }
 
 std::string Utf16ToUtf8KeepingHostBytes(std::u16string_view text, bool* invalid) {
-    return Convert(text, true, invalid);
+    return ToUtf8(text, invalid, true);
 }
 
 std::u16string HostNameToUtf16(std::string_view name) {
@@ -175,7 +126,7 @@ std::u16string HostNameToUtf16(std::string_view name) {
 
 std::optional<std::string> Utf16ToHostName(std::u16string_view name) {
     bool invalid = false;
-    std::string host = Convert(name, true, &invalid);
+    std::string host = ToUtf8(name, &invalid, true);
     // Mapped bytes that happen to form valid UTF-8 again name another file than the listing
     // showed: only an exact round trip is a name of the host.
     if (invalid || HostNameToUtf16(host) != name) return std::nullopt;

@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include "support/read_file.h"
 
 extern char** environ;
 
@@ -19,11 +19,6 @@ namespace gyrola::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t Big32(const std::string& bytes, size_t at) {
     std::uint32_t v = 0;
@@ -90,11 +85,11 @@ std::optional<int> Process::Wait(std::chrono::milliseconds timeout) {
 }
 
 std::string Process::out() const {
-    return ReadAll(out_);
+    return ReadFile(out_);
 }
 
 std::string Process::err() const {
-    return ReadAll(err_);
+    return ReadFile(err_);
 }
 
 std::unique_ptr<XSession> XSession::Start(std::string* why, int width, int height) {
@@ -117,7 +112,7 @@ std::unique_ptr<XSession> XSession::Start(std::string* why, int width, int heigh
                                          ready.string() + "; exec sleep 100000"},
             ProcessEnv(), session->dir_.path());
         for (int waited = 0; waited < 1000; ++waited) {
-            std::istringstream line(ReadAll(ready));
+            std::istringstream line(ReadFile(ready));
             if (line >> session->display_ >> session->xauthority_ >> session->holder_) {
                 return session;
             }

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/read_file.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -24,11 +24,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs the player in its own folders: storage, settings and the one-instance socket are the
 // test's, so runs in parallel never meet. `display` false takes every display away.

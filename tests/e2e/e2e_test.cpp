@@ -10,6 +10,7 @@
 #include "support/album_check.h"
 #include "support/player_sound.h"
 #include "support/png_reader.h"
+#include "support/reference_picture.h"
 #include "support/test_device.h"
 #include "support/wav_reader.h"
 #include "win/windows.h"
@@ -258,58 +259,6 @@ bool SilentBetween(const std::vector<std::int16_t>& heard, std::size_t from, std
                        [](std::int16_t s) { return s == 0; });
 }
 
-// The ink of a picture: which pixels of the rectangle differ from its `background`.
-std::vector<bool> Ink(const device::Image& image, RECT rect, std::uint32_t background) {
-    std::vector<bool> ink;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        for (int x = rect.left; x < rect.right; ++x) {
-            ink.push_back(image.pixels[static_cast<std::size_t>(y * image.width + x)] !=
-                          background);
-        }
-    }
-    return ink;
-}
-
-// The track panel's three lines as the device draws them in the player's font: title, artist
-// and album centred at the tops 11, 27 and 43 of the track panel.
-device::Image TrackLines(const std::u16string& title, const std::u16string& artist,
-                         const std::u16string& album) {
-    constexpr int kWidth = RectWidth(TRACK_PANEL);
-    constexpr int kHeight = RectHeight(TRACK_PANEL);
-    TestDevice device;
-    HDC screen = GetDC(nullptr);
-    HDC hdc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-    HGDIOBJ oldBitmap = SelectObject(hdc, bitmap);
-    LOGFONTW logFont = {};
-    logFont.lfHeight = 15;
-    logFont.lfWeight = FW_BOLD;
-    StringCchCopyW(logFont.lfFaceName, LF_FACESIZE, u"System");
-    HFONT font = CreateFontIndirectW(&logFont);
-    HGDIOBJ oldFont = SelectObject(hdc, font);
-    PatBlt(hdc, 0, 0, kWidth, kHeight, WHITENESS);
-    SetBkColor(hdc, 0xFFFFFF);
-    RECT line = {0, 11, kWidth, kHeight};
-    for (const auto* text : {&title, &artist, &album}) {
-        DrawTextW(hdc, text->c_str(), -1, &line, DT_CENTER);
-        line.top += 16;
-    }
-    device::Image image{kWidth, kHeight, {}};
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const COLORREF c = GetPixel(hdc, x, y);
-            image.pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-        }
-    }
-    SelectObject(hdc, oldFont);
-    SelectObject(hdc, oldBitmap);
-    DeleteObject(font);
-    DeleteObject(bitmap);
-    DeleteDC(hdc);
-    ReleaseDC(nullptr, screen);
-    return image;
-}
-
 // Choosing a track in the browser plays the folder on from it; the queue ends with the folder.
 TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     const auto source = std::filesystem::path(GYROLA_SOURCE_DIR) / "demo" / "Harbour Lights";
@@ -370,20 +319,7 @@ TEST_F(E2eTest, ASecondTrackChosenPlaysToTheEndOfItsFolder) {
     // The now-playing screen shows the tag of Lanterns.
     const auto shot = ReadPng(playing);
     ASSERT_TRUE(shot);
-    const RECT panel = TRACK_PANEL;
-    const std::uint32_t background =
-        shot->pixels[static_cast<std::size_t>((panel.bottom - 1) * FACE_WIDTH + panel.right - 1)];
-    const auto expected = TrackLines(u"Lanterns", u"Mira Sol", u"Harbour Lights");
-    const auto drawn = Ink(*shot, panel, background);
-    const auto wanted =
-        Ink(expected, {0, 0, RectWidth(TRACK_PANEL), RectHeight(TRACK_PANEL)}, 0xFFFFFF);
-    const auto differ = [](const std::vector<bool>& a, const std::vector<bool>& b) {
-        long count = 0;
-        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-        return count;
-    };
-    EXPECT_EQ(differ(drawn, wanted), 0);
-    EXPECT_GT(std::count(wanted.begin(), wanted.end(), true), 300);
+    EXPECT_TRUE(MatchesReference(Crop(*shot, TRACK_PANEL), "lanterns_track_panel"));
 
     // At the end the main menu is back with "Explore" selected, as at the start: the status bar
     // and the first row are the same picture.

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "support/png_reader.h"
+#include "support/read_file.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"
 #include "support/wav_reader.h"
@@ -13,11 +13,6 @@
 
 namespace gyrola::device {
 namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What reached the window system, with the device time it arrived at.
 struct Delivered {
@@ -201,7 +196,7 @@ TEST_F(HeadlessHostTest, AudioPullsExactlyTheFramesOfEachAdvanceIntoTheWav) {
     clock.Sleep(7);
     EXPECT_EQ(pulled, 44144u + 308);  // frames(2007) - frames(2000) = 88508 - 88200
     host->Audio()->Close();
-    EXPECT_EQ(ReadText(wavFile), "the previous run's") << "until the run is over";
+    EXPECT_EQ(test::ReadFile(wavFile), "the previous run's") << "until the run is over";
     EXPECT_TRUE(host->Finish());
 
     const auto wav = test::ReadWav(wavFile);

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sstream>
 
 #include "kernel/reg_text.h"
 #include "kernel/registry_file.h"
 #include "kernel/registry_store.h"
 #include "kernel_test_util.h"
+#include "support/read_file.h"
 #include "win/registry.h"
 
 namespace gyrola::test {
@@ -26,13 +26,6 @@ Bytes WideBytes(std::u16string_view text, bool terminator) {
     }
     if (terminator) bytes.insert(bytes.end(), {0, 0});
     return bytes;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<fs::path> FilesIn(const fs::path& dir) {
@@ -117,7 +110,7 @@ TEST_F(RegistryTest, TheFileIsReadableText) {
     const Bytes blob = {1, 2, 0xAB};
     RegSetValueExW(key, u"Blob", 0, REG_BINARY, blob.data(), 3);
     RegCloseKey(key);
-    EXPECT_EQ(ReadText(File()),
+    EXPECT_EQ(ReadFile(File()),
               "GYROLA REGISTRY 1\n"
               "\n[HKEY_CURRENT_USER]\n"
               "\n[HKEY_CURRENT_USER\\Software]\n"
@@ -184,7 +177,7 @@ TEST_F(RegistryTest, KeysAndNamesIgnoreCase) {
                                &size),
               ERROR_SUCCESS);
     EXPECT_EQ(value, 2u);
-    EXPECT_NE(ReadText(File()).find("\"Shuffle\"=dword:00000002"), std::string::npos);
+    EXPECT_NE(ReadFile(File()).find("\"Shuffle\"=dword:00000002"), std::string::npos);
 
     EXPECT_EQ(RegDeleteValueW(same, u"sHuFfLe"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueW(same, u"Shuffle"), ERROR_FILE_NOT_FOUND);
@@ -237,7 +230,7 @@ TEST_F(RegistryTest, AFileThatCannotBeParsedIsMovedAsideNotOverwritten) {
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "registry.reg");
     EXPECT_TRUE(files[1].string().starts_with("registry.reg.bad-")) << files[1];
-    EXPECT_EQ(ReadText(config() / files[1]), garbage);
+    EXPECT_EQ(ReadFile(config() / files[1]), garbage);
 }
 
 TEST_F(RegistryTest, AFileTooLargeIsMovedAsideAsADamagedOneIs) {
@@ -391,7 +384,7 @@ TEST_F(RegistryTest, AFailedSaveLeavesTheOldFileAndTheOldValues) {
     const DWORD first = 1;
     ASSERT_EQ(RegSetValueExW(key, u"A", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&first), 4),
               ERROR_SUCCESS);
-    const std::string before = ReadText(File());
+    const std::string before = ReadFile(File());
 
     kernel().registry.failSaveAfterBytes = 40;  // the temporary file breaks off half way
     const DWORD second = 2;
@@ -400,7 +393,7 @@ TEST_F(RegistryTest, AFailedSaveLeavesTheOldFileAndTheOldValues) {
     HKEY child = nullptr;
     EXPECT_EQ(RegCreateKeyExW(key, u"Child", 0, nullptr, 0, 0, nullptr, &child, nullptr),
               ERROR_WRITE_FAULT);
-    EXPECT_EQ(ReadText(File()), before);
+    EXPECT_EQ(ReadFile(File()), before);
     EXPECT_EQ(FilesIn(config()), std::vector<fs::path>{"registry.reg"});  // no temporary left
     DWORD size = 4;
     EXPECT_EQ(RegQueryValueExW(key, u"B", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
@@ -422,7 +415,7 @@ TEST_F(RegistryTest, AFailedSaveLeavesTheOldFileAndTheOldValues) {
     kernel().registry.failSaveAfterBytes.reset();
     EXPECT_EQ(RegSetValueExW(key, u"B", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&second), 4),
               ERROR_SUCCESS);
-    EXPECT_NE(ReadText(File()).find("\"B\"=dword:00000002"), std::string::npos);
+    EXPECT_NE(ReadFile(File()).find("\"B\"=dword:00000002"), std::string::npos);
     RegCloseKey(key);
 }
 

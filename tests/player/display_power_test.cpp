@@ -9,14 +9,11 @@
 #include "nav_helpers.h"
 #include "platform/user_fixture.h"
 #include "settings/display_power.h"
+#include "skin/layout.h"
 #include "win/sound.h"
 
 namespace gyrola::test {
 namespace {
-
-POINT Middle(const RECT& rect) {
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
 
 bool ShowsBlack(device::Device& device) {
     const device::Image shown = device::VisibleImage(device.screen);
@@ -61,7 +58,7 @@ TEST_F(DisplayPowerTest, OffShowsBlackWhileTheMusicPlaysOn) {
 
 TEST_F(DisplayPowerTest, APenUpOnPlayPauseOnlyBringsTheFaceBack) {
     const std::vector<std::uint32_t> face = player.device().screen.pixels;
-    const POINT playPause = Middle(g_app.rcPlayPause);
+    const POINT playPause = RectMiddle(g_app.rcPlayPause);
     player.Tap(playPause.x, playPause.y);
     EXPECT_FALSE(g_app.displayOff);
     EXPECT_TRUE(player.device().screen.powerOn);

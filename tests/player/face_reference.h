@@ -1,5 +1,6 @@
-// The player face as the layout says it must look, built straight from the resource bitmaps,
-// and a comparison of it with the screen.
+// The player face as it must look: the committed reference picture of each skin's bare face,
+// with the thumb and a pressed button drawn where the layout puts them; and a comparison of it
+// with the screen.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "shell/app_state.h"
 #include "shell/ids.h"
 #include "skin/layout.h"
+#include "support/reference_picture.h"
 #include "win/windows.h"
 
 namespace gyrola::test {
@@ -34,45 +36,37 @@ inline std::optional<device::Image> FindBitmap(std::span<const device::Resource>
     return std::nullopt;
 }
 
-// Copies the non-magenta pixels of `piece` to (x, y) of `face` (`keyed`), or all of them.
-inline void DrawPiece(device::Image& face, const device::Image& piece, int x, int y, bool keyed) {
+// Copies the non-magenta pixels of `piece` to (x, y) of `face`.
+inline void DrawPiece(device::Image& face, const device::Image& piece, int x, int y) {
     for (int row = 0; row < piece.height; ++row) {
         for (int col = 0; col < piece.width; ++col) {
             std::uint32_t pixel = piece.pixels[static_cast<size_t>(row) * piece.width + col];
             int fx = x + col;
             int fy = y + row;
-            if (keyed && pixel == MAGENTA) continue;
+            if (pixel == MAGENTA) continue;
             if (fx < 0 || fy < 0 || fx >= face.width || fy >= face.height) continue;
             face.pixels[static_cast<size_t>(fy) * face.width + fx] = pixel;
         }
     }
 }
 
-// The face of one skin with the thumb's top-left corner at `thumb` (none: no thumb), back to
-// front. A bitmap missing from `resources` is left out.
-inline device::Image ReferenceFace(std::span<const device::Resource> resources, bool plastic,
-                                   std::optional<POINT> thumb) {
-    const FacePiece pieces[] = {
-        BACKGROUND_PIECE,
-        {BACK_BUTTON.picture, BACK_BUTTON.at},
-        {MENU_BUTTON.picture, MENU_BUTTON.at},
-        {PLAY_PAUSE_BUTTON.picture, PLAY_PAUSE_BUTTON.at},
-        {FORWARD_BUTTON.picture, FORWARD_BUTTON.at},
-        {THUMB_PICTURE, {}},
-        BORDER_PIECE,
-    };
-    device::Image face{FACE_WIDTH, FACE_HEIGHT,
-                       std::vector<std::uint32_t>(FACE_WIDTH * FACE_HEIGHT, 0)};
-    for (const FacePiece& piece : pieces) {
-        std::u16string_view pieceName = piece.name;
-        bool isThumb = pieceName == THUMB_PICTURE;
-        if (isThumb && !thumb) continue;
-        std::u16string name(pieceName);
-        if (plastic) name += u"P";
-        std::optional<device::Image> image = FindBitmap(resources, name);
-        if (!image) continue;
-        POINT at = isThumb ? *thumb : piece.at;
-        DrawPiece(face, *image, at.x, at.y, pieceName != BACKGROUND_PIECE.name);
+// The name of the reference picture of one skin's face without its thumb.
+inline std::string BareFaceName(bool plastic) {
+    return plastic ? "face_plastic" : "face_classic";
+}
+
+// The face of one skin with the thumb's top-left corner at `thumb` (none: no thumb): its
+// reference picture, black when that is missing, with the thumb over it.
+inline device::Image ReferenceFace(bool plastic, std::optional<POINT> thumb) {
+    device::Image face =
+        ReferencePicture(BareFaceName(plastic))
+            .value_or(device::Image{FACE_WIDTH, FACE_HEIGHT,
+                                    std::vector<std::uint32_t>(FACE_WIDTH * FACE_HEIGHT, 0)});
+    if (!thumb) return face;
+    std::u16string name(THUMB_PICTURE);
+    if (plastic) name += u"P";
+    if (auto piece = FindBitmap(PlayerResources(), name)) {
+        DrawPiece(face, *piece, thumb->x, thumb->y);
     }
     return face;
 }
@@ -120,12 +114,11 @@ inline std::string CompareFace(const device::Screen& screen, const device::Image
 // at `at` (of the current skin).
 inline device::Image ExpectedFace(std::optional<std::u16string> pressed = {}, POINT at = {}) {
     bool plastic = g_app.skin == SKIN_PLASTIC;
-    device::Image face =
-        ReferenceFace(PlayerResources(), plastic, POINT{g_app.thumbX, g_app.thumbY});
+    device::Image face = ReferenceFace(plastic, POINT{g_app.thumbX, g_app.thumbY});
     if (pressed) {
         std::optional<device::Image> piece =
             FindBitmap(PlayerResources(), *pressed + (plastic ? u"P" : u""));
-        if (piece) DrawPiece(face, *piece, at.x, at.y, true);
+        if (piece) DrawPiece(face, *piece, at.x, at.y);
     }
     return face;
 }

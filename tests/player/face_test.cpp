@@ -8,6 +8,7 @@
 
 #include "face_reference.h"
 #include "gdi/gdi_state.h"
+#include "host/png_writer.h"
 #include "player_device.h"
 #include "skin/face.h"
 #include "skin/layout.h"
@@ -76,7 +77,7 @@ TEST(FaceTest, EachSkinShowsItsPiecesAtTheirPlaces) {
         EXPECT_NE(g_app.skinBrush, nullptr);
         EXPECT_EQ(g_app.thumbX, THUMB_START.x);
         EXPECT_EQ(g_app.thumbY, THUMB_START.y);
-        device::Image face = ReferenceFace(PlayerResources(), c.plastic, THUMB_START);
+        device::Image face = ReferenceFace(c.plastic, THUMB_START);
         EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
     }
 }
@@ -114,8 +115,15 @@ TEST(FaceTest, ABitmapThatCannotLoadLeavesOnlyItsPieceOut) {
         SwitchSkin(player, skin);
         EXPECT_EQ(g_app.bmpThumb, nullptr);
         EXPECT_NE(g_app.bmpBorder, nullptr);
-        device::Image face = ReferenceFace(resources, skin == SKIN_PLASTIC, std::nullopt);
-        EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
+        // Without its thumb, and with the LCD windows hidden, the face is the bare face that
+        // the other tests check the screen against.
+        for (int id : {IDC_LIST, IDC_STATUS, IDC_SCROLL, IDC_TRACK, IDC_PLAY, IDC_ABOUT}) {
+            ShowWindow(GetDlgItem(g_app.hwndMain, id), SW_HIDE);
+        }
+        RepaintFace();
+        player.Pump();
+        EXPECT_TRUE(MatchesReference(device::VisibleImage(player.device().screen),
+                                     BareFaceName(skin == SKIN_PLASTIC)));
     }
 }
 
@@ -127,7 +135,7 @@ TEST(FaceTest, RepaintIsStableAndTheSaveAreaHoldsTheFaceUnderTheThumb) {
     RepaintFace();
     EXPECT_EQ(player.device().screen.pixels, once);
 
-    device::Image bare = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, std::nullopt);
+    device::Image bare = ReferenceFace(g_app.skin == SKIN_PLASTIC, std::nullopt);
     int differing = 0;
     for (int y = 0; y < THUMB_SIZE; ++y) {
         for (int x = 0; x < THUMB_SIZE; ++x) {
@@ -149,11 +157,11 @@ TEST(FaceTest, SkinSwitchKeepsTheThumbAndLeavesNoTraceOfTheOldSkin) {
     SwitchSkin(player, SKIN_PLASTIC);
     EXPECT_EQ(device::Gdi().objects.LiveCount(), live);  // the old set went, the new one came
     EXPECT_EQ(g_app.thumbAngle, 90);
-    device::Image face = ReferenceFace(PlayerResources(), true, POINT{99, 257});
+    device::Image face = ReferenceFace(true, POINT{99, 257});
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 
     g_app.thumbAngle = MoveThumb(g_app.hwndMain, 0, 0, 180);
-    face = ReferenceFace(PlayerResources(), true, POINT{41, 199});
+    face = ReferenceFace(true, POINT{41, 199});
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 }
 

@@ -50,24 +50,29 @@ inline std::u16string Title() {
     return g_app.titleText;
 }
 
+// The centre and MENU buttons of `player`, each with what it queues handled.
+inline void Center(PlayerDevice& player) {
+    OnCenterButton();
+    player.Pump();
+}
+inline void Menu(PlayerDevice& player) {
+    OnMenuButton();
+    player.Pump();
+}
+// Selects the entry whose text is exactly `text` and presses the centre button.
+inline void Choose(PlayerDevice& player, const std::u16string& text) {
+    const int index = IndexOf(text);
+    ASSERT_GE(index, 0) << "no entry " << std::string(text.begin(), text.end());
+    Select(index);
+    Center(player);
+}
+
 // A player on the headless device, driven by its centre and MENU buttons.
 class NavTest : public ::testing::Test {
   protected:
-    void Center() {
-        OnCenterButton();
-        player.Pump();
-    }
-    void Menu() {
-        OnMenuButton();
-        player.Pump();
-    }
-    // Selects the entry whose text is exactly `text` and presses the centre button.
-    void Choose(const std::u16string& text) {
-        const int index = IndexOf(text);
-        ASSERT_GE(index, 0) << "no entry " << std::string(text.begin(), text.end());
-        Select(index);
-        Center();
-    }
+    void Center() { test::Center(player); }
+    void Menu() { test::Menu(player); }
+    void Choose(const std::u16string& text) { test::Choose(player, text); }
 
     PlayerDevice player;
 };

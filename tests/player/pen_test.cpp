@@ -2,7 +2,6 @@
 // the list, the volume and the seek position.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,16 +12,10 @@
 #include "shell/view_steps.h"
 #include "skin/layout.h"
 #include "skin/wheel.h"
+#include "support/face_points.h"
 
 namespace gyrola::test {
 namespace {
-
-// A point on the wheel ring at `degrees` (0 right, clockwise), clear of every button area.
-POINT Ring(double degrees) {
-    double radians = degrees * 0.017453292519943295;
-    return {WHEEL_CENTRE.x + static_cast<LONG>(std::lround(RING_RADIUS * std::cos(radians))),
-            WHEEL_CENTRE.y + static_cast<LONG>(std::lround(RING_RADIUS * std::sin(radians)))};
-}
 
 struct PenEvent {
     UINT message;
@@ -80,39 +73,43 @@ TEST_F(PenTest, ListStepsEveryTenDegrees) {
         {"each step counts from where the last one registered",
          10,
          0,
-         {Down(Ring(30)), Move(Ring(35)), Move(Ring(41)), Move(Ring(50)), Move(Ring(52)),
-          Up(Ring(52))},
+         {Down(RingPoint(30)), Move(RingPoint(35)), Move(RingPoint(41)), Move(RingPoint(50)),
+          Move(RingPoint(52)), Up(RingPoint(52))},
          2},
-        {"counterclockwise", 10, 5, {Down(Ring(100)), Move(Ring(89)), Up(Ring(89))}, 4},
+        {"counterclockwise",
+         10,
+         5,
+         {Down(RingPoint(100)), Move(RingPoint(89)), Up(RingPoint(89))},
+         4},
         {"clockwise on the last item changes nothing",
          10,
          9,
-         {Down(Ring(30)), Move(Ring(45)), Up(Ring(45))},
+         {Down(RingPoint(30)), Move(RingPoint(45)), Up(RingPoint(45))},
          9},
         {"counterclockwise on the first item changes nothing",
          10,
          0,
-         {Down(Ring(45)), Move(Ring(30)), Up(Ring(30))},
+         {Down(RingPoint(45)), Move(RingPoint(30)), Up(RingPoint(30))},
          0},
         {"with no selection either direction selects the first item",
          10,
          -1,
-         {Down(Ring(45)), Move(Ring(30)), Up(Ring(30))},
+         {Down(RingPoint(45)), Move(RingPoint(30)), Up(RingPoint(30))},
          0},
         {"an empty list stays without selection",
          0,
          -1,
-         {Down(Ring(30)), Move(Ring(45)), Up(Ring(45))},
+         {Down(RingPoint(30)), Move(RingPoint(45)), Up(RingPoint(45))},
          -1},
         {"a small crossing left of the centre registers",
          10,
          3,
-         {Down(Ring(179)), Move(Ring(181)), Up(Ring(181))},
+         {Down(RingPoint(179)), Move(RingPoint(181)), Up(RingPoint(181))},
          4},
         {"a small crossing right of the centre does not",
          10,
          3,
-         {Down(Ring(357)), Move(Ring(363)), Up(Ring(363))},
+         {Down(RingPoint(357)), Move(RingPoint(363)), Up(RingPoint(363))},
          3},
     };
     for (const Case& c : cases) {
@@ -126,11 +123,11 @@ TEST_F(PenTest, ListStepsEveryTenDegrees) {
 
 TEST_F(PenTest, DrainAfterAListStepKeepsPenUps) {
     FillList(10, 0);
-    POINT tap = Ring(200);
+    POINT tap = RingPoint(200);
     // Everything is queued before the first move is handled: its list step drains the moves
     // (and the tap's pen-down) but neither pen-up.
-    for (PenEvent event : {Down(Ring(30)), Move(Ring(45)), Move(Ring(60)), Move(Ring(75)),
-                           Up(Ring(75)), Down(tap), Up(tap)}) {
+    for (PenEvent event : {Down(RingPoint(30)), Move(RingPoint(45)), Move(RingPoint(60)),
+                           Move(RingPoint(75)), Up(RingPoint(75)), Down(tap), Up(tap)}) {
         PlayerDevice::QueuePen(event.message, event.point.x, event.point.y);
     }
     player.Pump();
@@ -143,20 +140,20 @@ TEST_F(PenTest, DrainAfterAListStepKeepsPenUps) {
 
 TEST_F(PenTest, ThumbFollowsTheStrokeAtItsGrabDistance) {
     g_app.viewState = VIEW_ABOUT;
-    Play(player, {Down(Ring(0)), Move(Ring(90))});
+    Play(player, {Down(RingPoint(0)), Move(RingPoint(90))});
     EXPECT_EQ(g_app.thumbAngle, 90);
     EXPECT_EQ(g_app.thumbX, 99);
     EXPECT_EQ(g_app.thumbY, 257);
     EXPECT_TRUE(g_app.wheelDragged);
     EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()), "");
-    player.Pen(WM_LBUTTONUP, Ring(90).x, Ring(90).y);
+    player.Pen(WM_LBUTTONUP, RingPoint(90).x, RingPoint(90).y);
     EXPECT_FALSE(g_app.wheelDragged);
 
     // Grabbing at 350 with the thumb at 0 and dragging to 10 turns the thumb past 0.
     MoveThumb(g_app.hwndMain, 0, 0, 0);
     g_app.thumbAngle = 0;
-    POINT grab = Ring(350);
-    POINT drag = Ring(10);
+    POINT grab = RingPoint(350);
+    POINT drag = RingPoint(10);
     Play(player, {Down(grab), Move(drag)});
     EXPECT_EQ(g_app.grabOffset, WheelAngle(grab.x, grab.y));
     EXPECT_EQ(g_app.thumbAngle, WheelAngle(drag.x, drag.y) - WheelAngle(grab.x, grab.y));
@@ -208,7 +205,7 @@ TEST_F(PenTest, PenUpDecidesAndTheCentreButtonDoesNotRepaint) {
 TEST_F(PenTest, SlideFromAButtonOntoTheRingFiresNothing) {
     g_app.viewState = VIEW_ABOUT;
     const POINT menu = RectMiddle(MENU_BUTTON.area);
-    POINT ring = Ring(135);
+    POINT ring = RingPoint(135);
     Play(player, {Down(menu), Move(ring)});
     EXPECT_TRUE(g_app.wheelDragged);
     EXPECT_EQ(FaceDiff(player.device().screen, ExpectedFace()),
@@ -226,7 +223,7 @@ TEST_F(PenTest, ButtonAreasAndPointsOffTheRingDoNotTurnTheWheel) {
     for (POINT p : {WHEEL_CENTRE, RectMiddle(BACK_BUTTON.area), RectMiddle(PLAY_PAUSE_BUTTON.area),
                     offTheWheel}) {
         SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
-        Play(player, {Down(Ring(0)), Move(p)});
+        Play(player, {Down(RingPoint(0)), Move(p)});
         EXPECT_FALSE(g_app.wheelDragged);
         EXPECT_EQ(g_app.thumbAngle, 0);
         EXPECT_EQ(g_app.movePoint.x, p.x);
@@ -253,12 +250,12 @@ TEST_F(PenTest, VolumeStepsByTwoWithinItsRange) {
         SCOPED_TRACE(c.what);
         g_app.viewState = VIEW_VOLUME;
         g_app.volume = c.volume;
-        player.Pen(WM_LBUTTONDOWN, Ring(30).x, Ring(30).y);
+        player.Pen(WM_LBUTTONDOWN, RingPoint(30).x, RingPoint(30).y);
         for (size_t i = 0; i < c.moves.size(); ++i) {
-            player.Pen(WM_MOUSEMOVE, Ring(c.moves[i]).x, Ring(c.moves[i]).y);
+            player.Pen(WM_MOUSEMOVE, RingPoint(c.moves[i]).x, RingPoint(c.moves[i]).y);
             EXPECT_EQ(g_app.volume, c.want[i]) << "after move " << i;
         }
-        player.Pen(WM_LBUTTONUP, Ring(c.moves.back()).x, Ring(c.moves.back()).y);
+        player.Pen(WM_LBUTTONUP, RingPoint(c.moves.back()).x, RingPoint(c.moves.back()).y);
         EXPECT_EQ(g_app.viewState, VIEW_VOLUME);
     }
 }
@@ -281,13 +278,13 @@ TEST(VolumeRedrawTest, OnlyChangesReachingAMultipleOfTenRedraw) {
 TEST_F(PenTest, NowPlayingFirstMoveOnlySwitchesToTheVolumeView) {
     g_app.viewState = VIEW_NOW_PLAYING;
     g_app.volume = 50;
-    POINT down = Ring(30);
-    Play(player, {Down(down), Move(Ring(33))});
+    POINT down = RingPoint(30);
+    Play(player, {Down(down), Move(RingPoint(33))});
     EXPECT_EQ(g_app.viewState, VIEW_VOLUME);
     EXPECT_EQ(g_app.volume, 50);
     EXPECT_EQ(g_app.anchorPoint.x, down.x);  // no step was taken
 
-    Play(player, {Move(Ring(36))});
+    Play(player, {Move(RingPoint(36))});
     EXPECT_EQ(g_app.volume, 52);
 }
 
@@ -295,27 +292,27 @@ TEST_F(PenTest, SeekStepsByFourSecondsAndAppliesAtTheNextTap) {
     g_app.viewState = VIEW_SEEK;
     g_app.trackLengthSec = 10;
     g_app.positionSec = 3;
-    Play(player, {Down(Ring(30)), Move(Ring(33))});
+    Play(player, {Down(RingPoint(30)), Move(RingPoint(33))});
     // The first step re-reads the position from the stream (none is open: 0).
     EXPECT_TRUE(g_app.seekPending);
     EXPECT_EQ(g_app.positionSec, 4);
-    Play(player, {Move(Ring(36))});
+    Play(player, {Move(RingPoint(36))});
     EXPECT_EQ(g_app.positionSec, 8);
-    Play(player, {Move(Ring(39))});
+    Play(player, {Move(RingPoint(39))});
     EXPECT_EQ(g_app.positionSec, 10);  // not beyond the end
-    Play(player, {Move(Ring(42))});
+    Play(player, {Move(RingPoint(42))});
     EXPECT_EQ(g_app.positionSec, 10);
 
     // The end of the stroke applies nothing; a tap does.
-    Play(player, {Up(Ring(42))});
+    Play(player, {Up(RingPoint(42))});
     EXPECT_TRUE(g_app.seekPending);
-    player.Tap(Ring(200).x, Ring(200).y);
+    player.Tap(RingPoint(200).x, RingPoint(200).y);
     EXPECT_FALSE(g_app.seekPending);
     EXPECT_EQ(g_app.resumeMs, 10000);
 
     g_app.positionSec = 0;
     g_app.seekPending = true;
-    Play(player, {Down(Ring(30)), Move(Ring(27)), Up(Ring(27))});
+    Play(player, {Down(RingPoint(30)), Move(RingPoint(27)), Up(RingPoint(27))});
     EXPECT_EQ(g_app.positionSec, 0);  // not before the start
 }
 
@@ -325,7 +322,7 @@ TEST_F(PenTest, WhileTheDisplayIsOffOnlyThePenUpCounts) {
     player.Pump();
     POINT anchor = g_app.anchorPoint;
     std::vector<std::uint32_t> screen = player.device().screen.pixels;
-    Play(player, {Down(Ring(30)), Move(Ring(60)), Up(Ring(60))});
+    Play(player, {Down(RingPoint(30)), Move(RingPoint(60)), Up(RingPoint(60))});
     EXPECT_EQ(g_app.thumbAngle, 0);
     EXPECT_FALSE(g_app.wheelDragged);
     EXPECT_EQ(Selection(), 0);

@@ -1,5 +1,5 @@
 // The play panel read back from the screen: its bar in the three views, and its line of times,
-// queue position and volume against the same texts drawn on a clean panel.
+// queue position and volume against reference pictures of those lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "panels/play_panel.h"
 #include "player_device.h"
 #include "skin/layout.h"
+#include "support/reference_picture.h"
 
 namespace gyrola::test {
 namespace {
@@ -41,52 +42,15 @@ class PlayPanelTest : public ::testing::Test {
         return pixels;
     }
 
-    // Empty when the panel's text line shows `expected`; else how many pixels differ and where
-    // the first one is.
-    std::string LineDiffers(const std::vector<COLORREF>& expected) {
-        const std::vector<COLORREF> shown = Rows(LINE_TOP, PANEL_H);
-        int differing = 0;
-        std::string first;
-        for (size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] == expected[i]) continue;
-            if (differing++ == 0) {
-                first = "first at (" + std::to_string(i % PANEL_W) + ", " +
-                        std::to_string(LINE_TOP + i / PANEL_W) + ")";
-            }
-        }
-        if (differing == 0) return {};
-        return std::to_string(differing) + " pixels differ, " + first;
-    }
-
-    // The text line a clean panel shows with these texts (any may be empty) and icon.
-    std::vector<COLORREF> ExpectedLine(const std::u16string& left, const std::u16string& centre,
-                                       const std::u16string& right, HBITMAP icon = nullptr) {
-        HDC dc = CreateCompatibleDC(g_app.hdcMain);
-        HBITMAP bitmap = CreateCompatibleBitmap(g_app.hdcMain, PANEL_W, PANEL_H);
-        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-        HGDIOBJ oldFont = SelectObject(dc, g_app.hfontUi);
-        RECT all = {0, 0, PANEL_W, PANEL_H};
-        FillRect(dc, &all, g_app.skinBrush);
-        SetBkColor(dc, g_app.skinColor);
-        RECT text = {5, 0, PANEL_W - 5, PANEL_H};
-        if (!left.empty()) DrawTextW(dc, left.c_str(), -1, &text, DT_BOTTOM);
-        if (!centre.empty()) DrawTextW(dc, centre.c_str(), -1, &text, DT_CENTER | DT_BOTTOM);
-        if (!right.empty()) DrawTextW(dc, right.c_str(), -1, &text, DT_RIGHT | DT_BOTTOM);
-        if (icon) {
-            BITMAP info = {};
-            GetObjectW(icon, sizeof info, &info);
-            TransparentImage(dc, 80, 19, info.bmWidth, info.bmHeight, icon, 0, 0, info.bmWidth,
-                             info.bmHeight, 0xFFFFFF);
-        }
-        std::vector<COLORREF> pixels;
+    // Adds the panel's text line, as the screen shows it now, under the lines of `sheet`.
+    void AddLine(device::Image& sheet) {
+        sheet.width = PANEL_W;
         for (int y = LINE_TOP; y < PANEL_H; ++y) {
-            for (int x = 0; x < PANEL_W; ++x) pixels.push_back(GetPixel(dc, x, y));
+            for (int x = 0; x < PANEL_W; ++x) {
+                sheet.pixels.push_back(player.device().screen.At(PANEL_X + x, PANEL_Y + y));
+            }
+            ++sheet.height;
         }
-        SelectObject(dc, oldFont);
-        SelectObject(dc, oldBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        return pixels;
     }
 
     void Show(ViewState view, int position, int length, BOOL fullErase = TRUE) {
@@ -149,7 +113,7 @@ TEST_F(PlayPanelTest, TheTextLineShowsTimesQueuePositionAndVolume) {
     struct Case {
         ViewState view;
         int position, length, volume;
-        std::u16string left, centre, right;
+        std::u16string left, centre, right;  // what the line reads in the reference picture
     };
     const Case cases[] = {
         {VIEW_NOW_PLAYING, 125, 200, 50, u"2:05", u"3/12", u"-1:15"},
@@ -163,16 +127,13 @@ TEST_F(PlayPanelTest, TheTextLineShowsTimesQueuePositionAndVolume) {
     };
     g_app.queuePos = 2;
     g_app.queueCount = 12;
+    device::Image sheet;  // the cases' lines, top to bottom
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "view " << c.view << ", " << c.position << " of "
-                                        << c.length << " s, volume " << c.volume);
         g_app.volume = c.volume;
         Show(c.view, c.position, c.length);
-        HBITMAP icon = c.view == VIEW_VOLUME ? g_app.bmpVolDown
-                       : c.view == VIEW_SEEK ? g_app.bmpSkip
-                                             : nullptr;
-        EXPECT_EQ(LineDiffers(ExpectedLine(c.left, c.centre, c.right, icon)), "");
+        AddLine(sheet);
     }
+    EXPECT_TRUE(MatchesReference(sheet, "play_panel_lines"));
 }
 
 // Times redrawn without a full erase leave nothing of wider texts drawn before them, and the
@@ -180,8 +141,8 @@ TEST_F(PlayPanelTest, TheTextLineShowsTimesQueuePositionAndVolume) {
 TEST_F(PlayPanelTest, NarrowerTextsLeaveNoStalePixels) {
     struct Step {
         ViewState view;
-        int from, to, length;  // positions, or volumes in the volume view
-        std::u16string left, centre, right;
+        int from, to, length;                // positions, or volumes in the volume view
+        std::u16string left, centre, right;  // what the line reads in the reference picture
     };
     const Step steps[] = {
         {VIEW_NOW_PLAYING, 600, 599, 700, u"9:59", u"1/1", u"-1:41"},    // 10:00 -> 9:59
@@ -191,16 +152,16 @@ TEST_F(PlayPanelTest, NarrowerTextsLeaveNoStalePixels) {
     };
     g_app.queuePos = 0;
     g_app.queueCount = 1;
+    device::Image sheet;  // the steps' lines, top to bottom
     for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << "view " << s.view << ", " << s.from << " to " << s.to);
         const bool volume = s.view == VIEW_VOLUME;
         (volume ? g_app.volume : g_app.positionSec) = s.from;
         Show(s.view, volume ? 30 : s.from, s.length);
         (volume ? g_app.volume : g_app.positionSec) = s.to;
         PaintPlayPanel(Panel(), FALSE);
-        HBITMAP icon = volume ? g_app.bmpVolDown : s.view == VIEW_SEEK ? g_app.bmpSkip : nullptr;
-        EXPECT_EQ(LineDiffers(ExpectedLine(s.left, s.centre, s.right, icon)), "");
+        AddLine(sheet);
     }
+    EXPECT_TRUE(MatchesReference(sheet, "play_panel_redrawn_lines"));
 }
 
 TEST_F(PlayPanelTest, OutsideTheNowPlayingScreenAFullEraseOnlyBlanks) {

@@ -2,12 +2,11 @@
 // tones of different lengths that tell the tracks apart, and a long silence with two marks.
 #pragma once
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "support/fixture_once.h"
 #include "tools/audio/encoder.h"
 #include "tools/audio/fixtures.h"
 
@@ -21,18 +20,10 @@ constexpr int kOutputBlockMs = 47;
 /// longer, so trackLengthSec names the open track (2 for Alpha .. 6 for Echo).
 inline const char* const kTrackNames[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
 
-// Makes `name` in the fixture folder with `make` unless it is there already. Each process
-// writes its own temporary file, so parallel test processes never see half a file.
+// Makes `name` in the fixture folder with `make` unless it is there already.
 template <typename Make>
 std::filesystem::path PlaybackFixture(const std::string& name, Make make) {
-    const auto dir = std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures" / "playback";
-    const auto path = dir / name;
-    if (std::filesystem::exists(path)) return path;
-    std::filesystem::create_directories(dir);
-    const auto temp = dir / (name + "." + std::to_string(getpid()) + ".partial");
-    make(temp);
-    std::filesystem::rename(temp, path);
-    return path;
+    return FixtureOnce("playback", name, make);
 }
 
 // At 64 kbit/s a frame has room for the encoder's gapless header, so each file plays from its

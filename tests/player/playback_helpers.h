@@ -53,19 +53,8 @@ class PlaybackTest : public ::testing::Test {
         Choose(u"Tracks\t>");
     }
 
-    /// Selects the entry whose text is exactly `text` and presses the centre button.
-    void Choose(const std::u16string& text) {
-        const int index = IndexOf(text);
-        ASSERT_GE(index, 0) << "no entry " << std::string(text.begin(), text.end());
-        Select(index);
-        OnCenterButton();
-        player->Pump();
-    }
-
-    void Menu() {
-        OnMenuButton();
-        player->Pump();
-    }
+    void Choose(const std::u16string& text) { test::Choose(*player, text); }
+    void Menu() { test::Menu(*player); }
 
     /// Runs the device for `ms` of device time as its message loop would: each message is
     /// handled at the time it comes, a track's end notice as that track ends.

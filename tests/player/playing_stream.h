@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "player_device.h"
+#include "support/fixture_once.h"
 #include "tools/audio/fixtures.h"
 #include "win/sound.h"
 
@@ -18,21 +18,13 @@ constexpr int LONG_TRACK_SEC = 600;
 
 /// A 600-second tone (8 kHz mono at 8 kbit/s, so it encodes fast), made once per build folder.
 inline const std::filesystem::path& LongTrackFile() {
-    static const std::filesystem::path file = [] {
-        const auto dir = std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures";
-        const auto path = dir / "tone_600s_8k_mono.mp3";
-        if (std::filesystem::exists(path)) return path;
-        std::filesystem::create_directories(dir);
-        // Made under a name of its own and renamed, so test processes running at once never
-        // see half a file.
-        const auto temp = dir / ("tone_600s." + std::to_string(std::random_device{}()) + ".part");
-        fixtures::MakeMp3(temp, {.rate = 8000,
-                                 .channels = 1,
-                                 .frames = 8000LL * LONG_TRACK_SEC,
-                                 .lameArgs = {"-b", "8", "--cbr"}});
-        std::filesystem::rename(temp, path);
-        return path;
-    }();
+    static const std::filesystem::path file =
+        FixtureOnce("", "tone_600s_8k_mono.mp3", [](const std::filesystem::path& temp) {
+            fixtures::MakeMp3(temp, {.rate = 8000,
+                                     .channels = 1,
+                                     .frames = 8000LL * LONG_TRACK_SEC,
+                                     .lameArgs = {"-b", "8", "--cbr"}});
+        });
     return file;
 }
 

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kernel/kernel_state.h"
 #include "nav_helpers.h"
 #include "player_device.h"
+#include "support/read_file.h"
 
 namespace gyrola::test {
 namespace {
@@ -58,11 +57,6 @@ Stored Query(LPCWSTR name) {
     stored.data.resize(size);
     RegCloseKey(key);
     return stored;
-}
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SettingsTest : public ::testing::Test {

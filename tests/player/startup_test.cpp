@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "player_device.h"
 #include "skin/face.h"
 #include "skin/layout.h"
+#include "support/read_file.h"
 
 namespace gyrola::test {
 namespace {
@@ -82,7 +82,7 @@ TEST(StartupTest, DeferredInitIsTheFirstMessageAndTheFirstPaintShowsTheFace) {
 
     // Nothing invalidates the face after its first paint, so what shows is that paint's work.
     player.Pump();
-    device::Image face = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, THUMB_START);
+    device::Image face = ReferenceFace(g_app.skin == SKIN_PLASTIC, THUMB_START);
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 }
 
@@ -203,11 +203,7 @@ TEST(StartupTest, EndingWithoutTheQuitCommandSavesNothing) {
                        sizeof volume);
         RegCloseKey(key);
         std::filesystem::path file = player.test().config() / "registry.reg";
-        auto contents = [&] {
-            std::ifstream in(file, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        std::string saved = contents();
+        std::string saved = ReadFile(file);
         ASSERT_FALSE(saved.empty());
 
         ASSERT_TRUE(player.Start());
@@ -219,7 +215,7 @@ TEST(StartupTest, EndingWithoutTheQuitCommandSavesNothing) {
 
         EXPECT_TRUE(player.quit());
         EXPECT_FALSE(IsWindow(main));
-        EXPECT_EQ(contents(), saved);
+        EXPECT_EQ(ReadFile(file), saved);
     }
 }
 
@@ -312,7 +308,7 @@ TEST(StartupTest, LargerScreenGivesWindowAndBufferItsSizeAndKeepsTheFaceTopLeft)
     EXPECT_EQ(list.top, LIST_PANEL.top);
     EXPECT_EQ(g_app.rcWheel.left, WHEEL_AREA.left);
     EXPECT_EQ(g_app.rcWheel.bottom, WHEEL_AREA.bottom);
-    device::Image face = ReferenceFace(PlayerResources(), g_app.skin == SKIN_PLASTIC, THUMB_START);
+    device::Image face = ReferenceFace(g_app.skin == SKIN_PLASTIC, THUMB_START);
     EXPECT_EQ(CompareFace(player.device().screen, face, LcdWindowRects()), "");
 }
 

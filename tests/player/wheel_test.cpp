@@ -1,11 +1,10 @@
 // The wheel's worked values: angles of points, steps between two points, thumb positions.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "player_device.h"
 #include "skin/layout.h"
 #include "skin/wheel.h"
+#include "support/face_points.h"
 
 namespace gyrola::test {
 namespace {
@@ -13,9 +12,7 @@ namespace {
 // A point far out on the ray at `degrees` (raw: -180..180, positive below the centre), so that
 // its raw angle is within a few hundredths of a degree of the one asked for.
 POINT PointAtRawAngle(double degrees) {
-    double radians = degrees * 0.017453292519943295;
-    return {WHEEL_CENTRE.x + static_cast<LONG>(std::lround(1000.0 * std::cos(radians))),
-            WHEEL_CENTRE.y + static_cast<LONG>(std::lround(1000.0 * std::sin(radians)))};
+    return RingPoint(degrees, 1000.0);
 }
 
 enum class Operation { Angle, Step, Thumb };

@@ -1,11 +1,10 @@
 #include "soak_tree.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/fixture_once.h"
 #include "tools/audio/fixtures.h"
 
 namespace gyrola::soak {
@@ -15,21 +14,15 @@ namespace {
 
 constexpr int kRate = 8000;  // mono at 8 kbit/s: encodes and decodes fast
 
-// A tone of `seconds` (with `tags`), made once per build folder under `name`. Each process
-// writes its own file and renames it, so runs at once never see half a file.
+// A tone of `seconds` (with `tags`), made once per build folder under `name`.
 fs::path Track(const std::string& name, double seconds, const fixtures::TagText& tags = {}) {
-    const auto dir = fs::path(GYROLA_BINARY_DIR) / "fixtures" / "soak";
-    const auto path = dir / (name + ".mp3");
-    if (fs::exists(path)) return path;
-    fs::create_directories(dir);
-    const auto temp = dir / (name + "." + std::to_string(getpid()) + ".partial");
-    fixtures::MakeMp3(temp, {.rate = kRate,
-                             .channels = 1,
-                             .frames = static_cast<std::int64_t>(seconds * kRate),
-                             .lameArgs = {"-b", "8", "--cbr"},
-                             .tags = tags});
-    fs::rename(temp, path);
-    return path;
+    return test::FixtureOnce("soak", name + ".mp3", [&](const fs::path& temp) {
+        fixtures::MakeMp3(temp, {.rate = kRate,
+                                 .channels = 1,
+                                 .frames = static_cast<std::int64_t>(seconds * kRate),
+                                 .lameArgs = {"-b", "8", "--cbr"},
+                                 .tags = tags});
+    });
 }
 
 void Copy(const fs::path& from, const fs::path& to) {

@@ -7,11 +7,12 @@
 
 namespace gyrola::test {
 
-// The point of the ring at `degrees` clockwise from its right end (y grows downwards).
-inline POINT RingPoint(double degrees) {
+// The point at `degrees` clockwise from the wheel's right end (y grows downwards), on the ring
+// by default: clear of every button area.
+inline POINT RingPoint(double degrees, double radius = RING_RADIUS) {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
-    return {WHEEL_CENTRE.x + static_cast<int>(std::lround(RING_RADIUS * std::cos(radians))),
-            WHEEL_CENTRE.y + static_cast<int>(std::lround(RING_RADIUS * std::sin(radians)))};
+    return {WHEEL_CENTRE.x + static_cast<int>(std::lround(radius * std::cos(radians))),
+            WHEEL_CENTRE.y + static_cast<int>(std::lround(radius * std::sin(radians)))};
 }
 
 }  // namespace gyrola::test

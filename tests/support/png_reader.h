@@ -8,7 +8,8 @@
 
 namespace gyrola::test {
 
-/// The picture as 0x00RRGGBB pixels, or nothing when the file is not a readable PNG.
-std::optional<device::Image> ReadPng(const std::filesystem::path& file);
+/// The picture as 0x00RRGGBB pixels, or with `alpha` as 0xAARRGGBB; nothing when the file is
+/// not a readable PNG.
+std::optional<device::Image> ReadPng(const std::filesystem::path& file, bool alpha = false);
 
 }  // namespace gyrola::test

@@ -1,8 +1,8 @@
 #include "support/wav_reader.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "support/read_file.h"
 
 namespace gyrola::test {
 
@@ -17,9 +17,8 @@ std::uint32_t Get(const std::vector<unsigned char>& b, size_t at, int bytes) {
 }  // namespace
 
 std::optional<Wav> ReadWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in),
-                                       std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadFile(file);
+    const std::vector<unsigned char> b(bytes.begin(), bytes.end());
     if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
         std::memcmp(&b[8], "WAVEfmt ", 8) != 0 || std::memcmp(&b[36], "data", 4) != 0) {
         return std::nullopt;

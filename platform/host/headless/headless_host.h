@@ -33,6 +33,11 @@ struct InputSink {
 /// The window system's input hand-off (core/input.h).
 InputSink WindowSystemInput();
 
+class HeadlessHost;
+/// The headless host of `device`, wired to the window system, running `script` (none: no
+/// input) and writing the sound where the options say.
+std::unique_ptr<HeadlessHost> MakeHeadlessHost(Device& device, std::optional<ScriptReader> script);
+
 class HeadlessHost final : public Host {
   public:
     /// Runs `script` on the device's virtual `clock`, delivering input to `input`; screenshots

@@ -2,7 +2,6 @@
 // program carries every one of them, and each picture has the size, key colours and shapes
 // that the face and the panels are drawn with.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -13,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -22,6 +20,8 @@
 
 #include "player_resources.h"
 #include "skin/layout.h"
+#include "support/png_reader.h"
+#include "support/read_file.h"
 #include "support/test_device.h"
 
 namespace gyrola {
@@ -35,11 +35,6 @@ constexpr std::uint32_t kClassicPanel = 0xC6E7DE;  // as 0xRRGGBB
 constexpr std::uint32_t kPlasticPanel = 0xFEFD91;
 
 const fs::path kRes = fs::path(GYROLA_SOURCE_DIR) / "res";
-
-std::vector<char> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // An 8-bit palette BMP as the generator writes it; nothing when the bytes are anything else.
 struct Bmp8 {
@@ -97,28 +92,14 @@ Bmp8 Load(std::u16string_view name, int id = 0) {
     return *bmp;
 }
 
-// A PNG as RGBA bytes with its size; nothing when it cannot be read.
-struct Rgba {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bytes;
+// The alpha of a pixel that ReadPng read with its alpha.
+std::uint8_t Alpha(const device::Image& image, int x, int y) {
+    return static_cast<std::uint8_t>(image.pixels[y * image.width + x] >> 24);
+}
 
-    std::uint8_t alpha(int x, int y) const { return bytes[(y * width + x) * 4 + 3]; }
-    bool operator==(const Rgba&) const = default;
-};
-
-std::optional<Rgba> ReadRgba(const fs::path& file) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, file.c_str())) return {};
-    png.format = PNG_FORMAT_RGBA;
-    Rgba image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    image.bytes.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.bytes.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return {};
-    }
-    return image;
+// Two pictures alike in size and every pixel.
+bool SamePicture(const std::optional<device::Image>& a, const std::optional<device::Image>& b) {
+    return a && b && a->width == b->width && a->height == b->height && a->pixels == b->pixels;
 }
 
 std::u16string U16(const std::string& s) {
@@ -140,11 +121,12 @@ TEST(SkinArt, GeneratorRemakesTheCommittedFilesByteForByte) {
         fs::path relative = fs::relative(entry.path(), out.path());
         if (relative.extension() == ".png") {
             // Compressed bytes may differ between zlib versions; the pictures may not.
-            const auto made = ReadRgba(entry.path());
+            const auto made = test::ReadPng(entry.path(), true);
             ASSERT_TRUE(made) << relative;
-            EXPECT_TRUE(made == ReadRgba(kRes / relative)) << relative;
+            EXPECT_TRUE(SamePicture(made, test::ReadPng(kRes / relative, true))) << relative;
         } else {
-            EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(kRes / relative)) << relative;
+            EXPECT_TRUE(test::ReadFile(entry.path()) == test::ReadFile(kRes / relative))
+                << relative;
         }
         ++compared;
     }
@@ -161,16 +143,17 @@ TEST(SkinArt, DesktopIconsComeInEveryThemeSize) {
     for (int size : {16, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
         const std::string side = std::to_string(size);
-        const auto icon = ReadRgba(kRes / "hicolor" / (side + "x" + side) / "apps/gyrola.png");
+        const auto icon =
+            test::ReadPng(kRes / "hicolor" / (side + "x" + side) / "apps/gyrola.png", true);
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->width, size);
         EXPECT_EQ(icon->height, size);
         // Smaller sizes round the corner within its one pixel.
         const int cornerAlpha = size >= 64 ? 0 : 254;
-        EXPECT_LE(icon->alpha(0, 0), cornerAlpha);
-        EXPECT_LE(icon->alpha(size - 1, size - 1), cornerAlpha);
-        EXPECT_EQ(icon->alpha(size / 2, size / 2), 255);
-        EXPECT_EQ(icon->alpha(size / 2, 0), 255) << "the tile reaches the edge between corners";
+        EXPECT_LE(Alpha(*icon, 0, 0), cornerAlpha);
+        EXPECT_LE(Alpha(*icon, size - 1, size - 1), cornerAlpha);
+        EXPECT_EQ(Alpha(*icon, size / 2, size / 2), 255);
+        EXPECT_EQ(Alpha(*icon, size / 2, 0), 255) << "the tile reaches the edge between corners";
     }
 }
 
@@ -188,7 +171,7 @@ TEST(SkinArt, ProgramCarriesEveryListedFile) {
         ASSERT_NE(r, nullptr) << name;
         EXPECT_EQ(r->type,
                   kind == "icon" ? device::ResourceType::Icon : device::ResourceType::Bitmap);
-        std::vector<char> bytes = ReadFile(kRes / file);
+        const std::string bytes = test::ReadFile(kRes / file);
         ASSERT_EQ(r->data.size(), bytes.size()) << name;
         EXPECT_EQ(std::memcmp(r->data.data(), bytes.data(), bytes.size()), 0) << name;
         ++listed;
