@@ -112,7 +112,7 @@ std::string Utf8(std::u16string_view text) {
 }
 
 TEST_F(ScriptsTest, JapaneseDrawsItsOwnGlyphsInTheLineOfTheFace) {
-    const std::u16string text = u"夜の港の灯";
+    const std::u16string text = u"夜明けの港";
     HDC line = Draw(text);
     // The box the face draws for a character no installed font has (an unassigned one).
     HDC box = Draw(u"\u0378");
