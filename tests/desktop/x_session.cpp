@@ -60,13 +60,22 @@ Process::Process(const std::vector<std::string>& args, const std::vector<std::st
     argv.push_back(nullptr);
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    // Each program leads a process group of its own, so that ending it ends what it started
+    // (xvfb-run's X server) too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
+        pid_ = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
 Process::~Process() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
 }
 
@@ -103,10 +112,12 @@ std::unique_ptr<XSession> XSession::Start(std::string* why, int width, int heigh
         std::unique_ptr<XSession> session(new XSession());
         const auto ready = session->dir_.path() / "ready";
         const std::string number = std::to_string(100 + random() % 30000);
+        // -noreset: when a test's last client leaves, the server stays as it is; a reset would
+        // refuse the test's next player for a moment.
         session->server_ = std::make_unique<Process>(
             std::vector<std::string>{"xvfb-run", "-n", number, "-s",
                                      "-screen 0 " + std::to_string(width) + "x" +
-                                         std::to_string(height) + "x24 -nolisten tcp",
+                                         std::to_string(height) + "x24 -nolisten tcp -noreset",
                                      "sh", "-c",
                                      "printf '%s %s %s\\n' \"$DISPLAY\" \"$XAUTHORITY\" $$ > " +
                                          ready.string() + "; exec sleep 100000"},
