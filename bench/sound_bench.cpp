@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sound_test_host.h"
+#include "support/fixture_once.h"
 #include "support/test_device.h"
 #include "tools/audio/fixtures.h"
 #include "win/sound.h"
@@ -29,14 +30,9 @@ std::filesystem::path FixtureDir() {
 // A file of the given length, made once and kept with the test fixtures.
 std::filesystem::path Music(const std::string& name, std::int64_t seconds,
                             std::vector<std::string> lameArgs) {
-    const auto path = FixtureDir() / name;
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(FixtureDir());
-        const auto partial = path.string() + ".partial";
-        gyrola::fixtures::MakeMp3(partial, {.frames = seconds * 44100, .lameArgs = lameArgs});
-        std::filesystem::rename(partial, path);
-    }
-    return path;
+    return gyrola::test::FixtureOnce("bench", name, [&](const std::filesystem::path& file) {
+        gyrola::fixtures::MakeMp3(file, {.frames = seconds * 44100, .lameArgs = lameArgs});
+    });
 }
 
 double CpuSeconds(int who) {

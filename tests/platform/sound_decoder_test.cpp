@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "sound/decoder.h"
+#include "support/read_file.h"
 #include "support/test_device.h"
 #include "tools/audio/fixtures.h"
 
@@ -32,11 +32,6 @@ std::vector<float> ReadAll(Decoder& decoder) {
         all.insert(all.end(), frame.begin(), frame.end());
     }
     return all;
-}
-
-std::vector<char> Bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(SoundDecoderTest, LargePictureTagIsSkippedWithoutBeingRead) {
@@ -67,7 +62,7 @@ TEST(SoundDecoderTest, DecodesExactlyTheEncodedFramesAndSeeksToTheSample) {
 
 TEST(SoundDecoderTest, LeadingJunkIsSkippedAndAWindowOfAFileIsAStream) {
     test::TempDir dir;
-    const auto music = Bytes(Fixtures().at("cbr_22k_mono"));
+    const std::string music = test::ReadFile(Fixtures().at("cbr_22k_mono"));
     const std::string junkBefore(5000, 'x'), junkAfter(3000, 'y');
     const auto path = dir.path() / "packed.bin";
     {
@@ -97,9 +92,9 @@ TEST(SoundDecoderTest, AHeaderThatDisagreesWithTheFileIsNotTrusted) {
         const auto path = dir.path() / name;
         fixtures::MakeMp3(path,
                           {.frames = static_cast<std::int64_t>(seconds * 44100), .toneHz = hz});
-        return Bytes(path);
+        return test::ReadFile(path);
     };
-    const auto write = [&](const std::string& name, const std::vector<char>& bytes) {
+    const auto write = [&](const std::string& name, const std::string& bytes) {
         const auto path = dir.path() / name;
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
         return path;

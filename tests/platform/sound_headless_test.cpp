@@ -1,25 +1,10 @@
 // The library on the real headless host: the WAV file of --audio-out holds exactly what a
 // person would have heard, start to end, and the idle device runs to the end of the track.
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "sound_test_support.h"
+#include "support/wav_reader.h"
 
 namespace gyrola::test {
 namespace {
-
-// The samples of a 16-bit WAV file that the headless host wrote.
-std::vector<std::int16_t> WavSamples(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t data = text.find("data");
-    if (data == std::string::npos) return {};
-    std::vector<std::int16_t> samples((bytes.size() - data - 8) / 2);
-    std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
-    return samples;
-}
 
 TEST(SoundHeadlessHostTest, AudioOutHoldsTheTrackFromPlayToEndAndNothingElse) {
     TempDir out;
@@ -57,7 +42,9 @@ TEST(SoundHeadlessHostTest, AudioOutHoldsTheTrackFromPlayToEndAndNothingElse) {
         clock.Sleep(500);
         endMs = clock.Now();
     }
-    const auto samples = WavSamples(wav);
+    const auto written = ReadWav(wav);
+    ASSERT_TRUE(written);
+    const auto& samples = written->samples;
     ASSERT_EQ(samples.size() / 2, endMs * kRate / 1000);
     const std::size_t endFrame = startFrame + 10 * kRate;
     EXPECT_EQ(LeftRms(samples, 0, startFrame), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sound_test_support.h"
+#include "support/fixture_once.h"
 #include "tools/audio/encoder.h"
 #include "tools/audio/synth.h"
 
@@ -16,18 +17,13 @@ constexpr int kFrameMs = 27;           // one MPEG layer III frame at 44.1 kHz, 
 // Silence for five seconds, then the tone for five: where sound starts shows where a seek
 // landed.
 const std::filesystem::path& StepFile() {
-    static const std::filesystem::path path = [] {
-        const auto file = std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures" / "sound_step.mp3";
-        if (!std::filesystem::exists(file)) {
+    static const std::filesystem::path path =
+        FixtureOnce("sound", "step.mp3", [](const std::filesystem::path& file) {
             fixtures::Mp3Spec spec;
             auto samples = fixtures::Synthesize(spec);
             std::fill(samples.begin(), samples.begin() + samples.size() / 2, std::int16_t{0});
-            const auto partial = file.string() + ".partial";
-            fixtures::EncodeMp3({44100, 2, samples}, partial, spec.lameArgs);
-            std::filesystem::rename(partial, file);
-        }
-        return file;
-    }();
+            fixtures::EncodeMp3({44100, 2, samples}, file, spec.lameArgs);
+        });
     return path;
 }
 
