@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,12 +18,11 @@
 #include "platform/null_host.h"
 #include "side_by_side.h"
 #include "stat_every_entry.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"
 #include "win/kernel.h"
 #include "win/registry.h"
-
-extern char** environ;
 
 namespace {
 
@@ -74,19 +72,9 @@ int Count(const char16_t* pattern) {
 // `ls -f FOLDER > /dev/null`: the host's own unsorted listing, process start included.
 // Returns the child's CPU time, user and system, in seconds.
 double ListWithLs(const std::string& folder) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char ls[] = "ls";
-    char flag[] = "-f";
-    std::string path = folder;
-    char* argv[] = {ls, flag, path.data(), nullptr};
-    pid_t pid = 0;
     rusage usage{};
-    if (posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ) == 0) {
-        wait4(pid, nullptr, 0, &usage);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = gyrola::test::Spawn({"ls", "-f", folder}, gyrola::test::Environment());
+    if (pid > 0) wait4(pid, nullptr, 0, &usage);
     const auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };

@@ -1,7 +1,5 @@
 #include "runs.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/spawn.h"
 #include "tools/audio/wav.h"
-
-extern char** environ;
 
 namespace gyrola::listen {
 
@@ -26,22 +23,7 @@ using namespace std::chrono_literals;
 // `out`, or nowhere.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
             const std::filesystem::path& out = "/dev/null") {
-    std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> argv;
-    std::vector<std::string> argStore = args;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = test::Spawn(args, test::Environment(extraEnv), out);
     if (pid < 0) throw std::runtime_error("cannot run " + args[0]);
     return pid;
 }

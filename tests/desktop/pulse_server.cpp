@@ -4,27 +4,11 @@
 
 #include <thread>
 
-extern char** environ;
+#include "support/spawn.h"
 
 namespace gyrola::test {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-std::vector<std::string> WithEnv(const std::vector<std::string>& extra) {
-    std::vector<std::string> env = extra;
-    for (char** e = environ; *e; ++e) {
-        const std::string var(*e);
-        const std::string name = var.substr(0, var.find('=') + 1);
-        bool replaced = false;
-        for (const auto& given : extra) replaced = replaced || given.rfind(name, 0) == 0;
-        if (!replaced) env.push_back(var);
-    }
-    return env;
-}
-
-}  // namespace
 
 std::unique_ptr<PulseServer> PulseServer::Start(std::string* why) {
     if (access("/usr/bin/pulseaudio", X_OK) != 0 || access("/usr/bin/parec", X_OK) != 0) {
@@ -44,7 +28,8 @@ std::unique_ptr<PulseServer> PulseServer::Start(std::string* why) {
                                      // Its debug lines tell when a stream ran dry.
                                      "--log-target=stderr", "--log-level=debug"};
     server->server_ = std::make_unique<Process>(
-        args, WithEnv({"XDG_RUNTIME_DIR=" + run.string(), "HOME=" + server->dir_.path().string()}),
+        args,
+        Environment({"XDG_RUNTIME_DIR=" + run.string(), "HOME=" + server->dir_.path().string()}),
         server->dir_.path());
     // Ready once a client is served on its socket.
     const auto end = std::chrono::steady_clock::now() + 20s;
@@ -64,8 +49,8 @@ PulseServer::~PulseServer() {
 }
 
 std::vector<std::string> PulseServer::ClientEnv() const {
-    return WithEnv({"PULSE_SERVER=unix:" + socket_.string(), "HOME=" + dir_.path().string(),
-                    "XDG_RUNTIME_DIR=" + (dir_.path() / "run").string()});
+    return Environment({"PULSE_SERVER=unix:" + socket_.string(), "HOME=" + dir_.path().string(),
+                        "XDG_RUNTIME_DIR=" + (dir_.path() / "run").string()});
 }
 
 std::unique_ptr<Process> PulseServer::Silence(int rate) const {

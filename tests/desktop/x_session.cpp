@@ -1,8 +1,6 @@
 #include "desktop/x_session.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +9,7 @@
 #include <thread>
 
 #include "support/read_file.h"
-
-extern char** environ;
+#include "support/spawn.h"
 
 namespace gyrola::test {
 
@@ -35,12 +32,6 @@ int Shift(std::uint32_t mask) {
     return shift;
 }
 
-std::vector<std::string> ProcessEnv() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    return env;
-}
-
 int g_outputs = 0;  // numbers the output files of the programs run
 
 }  // namespace
@@ -50,27 +41,9 @@ Process::Process(const std::vector<std::string>& args, const std::vector<std::st
     const int n = ++g_outputs;
     out_ = outputDir / ("out." + std::to_string(n));
     err_ = outputDir / ("err." + std::to_string(n));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argStore(args), envStore(env);
-    std::vector<char*> argv, envp;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
     // Each program leads a process group of its own, so that ending it ends what it started
     // (xvfb-run's X server) too.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
-        pid_ = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = Spawn(args, env, out_, err_, true);
 }
 
 Process::~Process() {
@@ -121,7 +94,7 @@ std::unique_ptr<XSession> XSession::Start(std::string* why, int width, int heigh
                                      "sh", "-c",
                                      "printf '%s %s %s\\n' \"$DISPLAY\" \"$XAUTHORITY\" $$ > " +
                                          ready.string() + "; exec sleep 100000"},
-            ProcessEnv(), session->dir_.path());
+            Environment(), session->dir_.path());
         for (int waited = 0; waited < 1000; ++waited) {
             std::istringstream line(ReadFile(ready));
             if (line >> session->display_ >> session->xauthority_ >> session->holder_) {
@@ -141,16 +114,11 @@ XSession::~XSession() {
 }
 
 std::vector<std::string> XSession::Env(const std::vector<std::string>& extra) const {
-    std::vector<std::string> env = extra;
-    env.push_back("DISPLAY=" + display_);
-    env.push_back("XAUTHORITY=" + xauthority_);
-    for (char** e = environ; *e; ++e) {
-        const std::string var(*e);
-        const std::string name = var.substr(0, var.find('=') + 1);
-        bool replaced = false;
-        for (const auto& given : env) replaced = replaced || given.rfind(name, 0) == 0;
-        if (!replaced && name != "WAYLAND_DISPLAY=") env.push_back(var);
-    }
+    std::vector<std::string> own = extra;
+    own.push_back("DISPLAY=" + display_);
+    own.push_back("XAUTHORITY=" + xauthority_);
+    std::vector<std::string> env = Environment(own);
+    std::erase_if(env, [](const std::string& e) { return e.starts_with("WAYLAND_DISPLAY="); });
     return env;
 }
 

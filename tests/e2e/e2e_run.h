@@ -1,9 +1,7 @@
 // Runs the gyrola executable in the test's own folders, for the end-to-end tests.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "support/read_file.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -68,25 +67,10 @@ class E2eTest : public ::testing::Test {
         }
         const auto out = dir.path() / "stdout";
         const auto err = dir.path() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
         Outcome outcome;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
+        const pid_t pid = Spawn(args, env, out, err);
+        if (pid < 0) {
+            ADD_FAILURE() << "cannot start " << args[0];
             return outcome;
         }
         int status = 0;

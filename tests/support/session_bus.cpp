@@ -1,8 +1,6 @@
 #include "support/session_bus.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/spawn.h"
 
 namespace gyrola::test {
 
@@ -30,18 +28,8 @@ std::unique_ptr<SessionBus> SessionBus::Start(std::string* why) {
                                      "printf '%s %s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" $$ > " +
                                          ready.string() + ".part && mv " + ready.string() +
                                          ".part " + ready.string() + " && exec sleep 100000"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int failed =
-        posix_spawnp(&bus->runner_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        bus->runner_ = -1;
+    bus->runner_ = Spawn(args, Environment(), log, log);
+    if (bus->runner_ < 0) {
         *why = "dbus-run-session could not be started";
         return nullptr;
     }
