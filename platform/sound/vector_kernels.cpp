@@ -35,17 +35,19 @@ constexpr float kRound = 12582912.0f;
 
 // Each half of the hash is one uniform value in [0, 1) of a step; their sum less one is
 // triangular in (-1, 1).
-[[gnu::always_inline]] inline void ToPcmDitheredBody(const float* __restrict in,
+// The place is counted in 32 bits beside the index, which keeps the vector loop free of
+// 64-bit lanes.
+[[gnu::always_inline]] inline void ToPcmDitheredBody(const float* __restrict in, float scale,
                                                      std::uint64_t first,
                                                      std::int16_t* __restrict out, std::size_t n) {
-    const auto base = static_cast<std::uint32_t>(first);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t h = Hash(base + static_cast<std::uint32_t>(i));
+    auto place = static_cast<std::uint32_t>(first);
+    for (std::size_t i = 0; i < n; ++i, ++place) {
+        const std::uint32_t h = Hash(place);
         const float dither =
             static_cast<float>(static_cast<int>(h & 0xFFFFu) + static_cast<int>(h >> 16)) *
                 (1.0f / 65536.0f) -
             1.0f;
-        out[i] = Quantise(in[i] * 32768.0f + dither);
+        out[i] = Quantise(in[i] * scale + dither);
     }
 }
 
@@ -53,17 +55,18 @@ void ToPcm(const float* in, std::int16_t* out, std::size_t n) {
     ToPcmBody(in, out, n);
 }
 
-void ToPcmDithered(const float* in, std::uint64_t first, std::int16_t* out, std::size_t n) {
-    ToPcmDitheredBody(in, first, out, n);
+void ToPcmDithered(const float* in, float scale, std::uint64_t first, std::int16_t* out,
+                   std::size_t n) {
+    ToPcmDitheredBody(in, scale, first, out, n);
 }
 
 [[gnu::target("avx2")]] void ToPcmAvx2(const float* in, std::int16_t* out, std::size_t n) {
     ToPcmBody(in, out, n);
 }
 
-[[gnu::target("avx2")]] void ToPcmDitheredAvx2(const float* in, std::uint64_t first,
+[[gnu::target("avx2")]] void ToPcmDitheredAvx2(const float* in, float scale, std::uint64_t first,
                                                std::int16_t* out, std::size_t n) {
-    ToPcmDitheredBody(in, first, out, n);
+    ToPcmDitheredBody(in, scale, first, out, n);
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ class Voice {
     bool UnityOver(std::int64_t first, std::int64_t count) const;
     /// True when its gain is 0 wherever it sounds within [first, first + count).
     bool MutedOver(std::int64_t first, std::int64_t count) const;
+    /// Its gain where it sounds within [first, first + count), when the same throughout.
+    std::optional<float> SteadyGain(std::int64_t first, std::int64_t count) const;
+    /// Its frames from output frame `first` on, as made (before the gain).
+    const float* Samples(std::int64_t first) const { return Frame(first); }
     /// Adds (or with `replace`, writes) its frames [first, first + count) times their gain
     /// into `mix`, which holds the frames from `mixFirst` on.
     void MixInto(float* mix, std::int64_t mixFirst, std::int64_t first, std::int64_t count,
@@ -76,8 +80,6 @@ class Voice {
 
   private:
     const float* Frame(std::int64_t frame) const;
-    /// Its gain where it sounds within [first, first + count), when the same throughout.
-    std::optional<float> SteadyGain(std::int64_t first, std::int64_t count) const;
 
     std::int64_t start_;
     bool asDecoded_;
