@@ -1,6 +1,7 @@
 // The library's hot loop, the conversion of the float mix to 16-bit output, built twice: for
-// the baseline processor and for one with 256-bit vectors (AVX2), chosen once when the
-// library starts by what the processor has.
+// the baseline processor and for one with 256-bit vectors (AVX2; the dithered one written out
+// in its instructions, which round and clip in one step each), chosen once when the library
+// starts by what the processor has. Both give the same samples.
 #pragma once
 
 #include <cstddef>
