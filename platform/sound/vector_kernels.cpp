@@ -66,10 +66,9 @@ void ToPcmDithered(const float* in, float scale, std::uint64_t first, std::int16
     ToPcmBody(in, out, n);
 }
 
-// Eight dithered samples as 32-bit integers, the same as Quantise gives each: the processor's
-// rounding converts, to nearest with ties to even, and the pack to 16 bits that follows
-// saturates, which is the clip. Beyond 2^31, and for NaN, the conversion gives the lowest
-// integer, as the scalar conversion does.
+// Eight dithered samples as 32-bit integers that clip to what Quantise gives each: the
+// processor's rounding converts, to nearest with ties to even, and the pack to 16 bits that
+// follows saturates, which is the clip.
 [[gnu::target("avx2")]] inline __m256i DitheredAvx2(const float* in, __m256 scale, __m256i place) {
     __m256i h = _mm256_xor_si256(place, _mm256_srli_epi32(place, 16));
     h = _mm256_mullo_epi32(h, _mm256_set1_epi32(0x7feb352d));

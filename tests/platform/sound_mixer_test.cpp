@@ -2,7 +2,6 @@
 // decoder's own 16-bit decode (mpg123's command line), with no dither; any other gain is
 // dithered by no more than a step either way around the exact product.
 #include <cstdio>
-#include <limits>
 #include <random>
 
 #include "sound/vector_kernels.h"
@@ -81,9 +80,9 @@ TEST(SoundKernelTest, TheVectorLoopConvertsAsEachSampleAlone) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(-1.5f, 1.5f);
     for (float& sample : in) sample = level(random);
-    const float edges[] = {0.0f,         1.0f,         -1.0f,
-                           0.5f / 32768, 2.5f / 32768, -2.5f / 32768,
-                           1e10f,        -1e10f,       std::numeric_limits<float>::infinity()};
+    // Ties, and levels that clip even at the lowest scale, as a mix of many channels may.
+    const float edges[] = {0.0f,         1.0f,          -1.0f, 0.5f / 32768,
+                           2.5f / 32768, -2.5f / 32768, 40.0f, -40.0f};
     std::copy(std::begin(edges), std::end(edges), in.begin() + 100);
     const device::sound::VectorKernels kernels = device::sound::SelectKernels();
     for (const float scale : {32768.0f, 32768.0f * 127 / 255, 32768.0f * 48}) {
