@@ -1,6 +1,7 @@
 #include "sound/mixer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "sound/voice.h"
 
@@ -36,10 +37,25 @@ void Mixer::MixPiece(std::span<Voice* const> voices, std::int64_t first,
         std::fill(out.begin(), out.end(), std::int16_t{0});
         return;
     }
-    if (mix_.size() < out.size()) mix_.resize(out.size());
-    // A voice that covers the whole stretch writes it; the others add to it.
     const Voice::Span whole = sounding_.front()->Sounding(first, count);
     const bool covers = whole.first == first && whole.count == count;
+    if (sounding_.size() == 1 && covers) {
+        // One voice at a steady gain is converted straight from its frames, the gain folded
+        // into the conversion's scale.
+        const Voice& voice = *sounding_.front();
+        if (const std::optional<float> gain = voice.SteadyGain(first, count)) {
+            if (voice.asDecoded() && *gain == 1.0f) {
+                kernels_.toPcm(voice.Samples(first), out.data(), out.size());
+            } else {
+                kernels_.toPcmDithered(voice.Samples(first), *gain * 32768.0f,
+                                       2 * static_cast<std::uint64_t>(first), out.data(),
+                                       out.size());
+            }
+            return;
+        }
+    }
+    if (mix_.size() < out.size()) mix_.resize(out.size());
+    // A voice that covers the whole stretch writes it; the others add to it.
     if (!covers) std::fill_n(mix_.begin(), out.size(), 0.0f);
     bool replace = covers;
     for (const Voice* voice : sounding_) {
@@ -52,8 +68,8 @@ void Mixer::MixPiece(std::span<Voice* const> voices, std::int64_t first,
     if (exact) {
         kernels_.toPcm(mix_.data(), out.data(), out.size());
     } else {
-        kernels_.toPcmDithered(mix_.data(), 2 * static_cast<std::uint64_t>(first), out.data(),
-                               out.size());
+        kernels_.toPcmDithered(mix_.data(), 32768.0f, 2 * static_cast<std::uint64_t>(first),
+                               out.data(), out.size());
     }
 }
 

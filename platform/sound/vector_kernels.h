@@ -1,6 +1,7 @@
 // The library's hot loop, the conversion of the float mix to 16-bit output, built twice: for
-// the baseline processor and for one with 256-bit vectors (AVX2), chosen once when the
-// library starts by what the processor has.
+// the baseline processor and for one with 256-bit vectors (AVX2; the dithered one written out
+// in its instructions, which round and clip in one step each), chosen once when the library
+// starts by what the processor has. Both give the same samples.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +13,13 @@ struct VectorKernels {
     /// Float samples (full scale 1) to 16-bit, clipped, rounded to nearest with ties to even
     /// as the decoder rounds its own 16-bit output: a decoded frame comes out bit for bit.
     void (*toPcm)(const float* in, std::int16_t* out, std::size_t n);
-    /// The same with triangular dither of one step either way, from two uniform values that a
-    /// hash of each sample's place on the timeline (`first` + i) gives: the same sound always
-    /// comes out the same.
-    void (*toPcmDithered)(const float* in, std::uint64_t first, std::int16_t* out, std::size_t n);
+    /// Float samples times `scale` (32768 for full scale 1, times a gain) to 16-bit, clipped,
+    /// with triangular dither of one step either way, from two uniform values that a hash of
+    /// each sample's place on the timeline (`first` + i) gives: the same sound always comes
+    /// out the same. Scaling by a power of two is exact, so a gain folded into `scale` gives
+    /// the same output as the gain applied first.
+    void (*toPcmDithered)(const float* in, float scale, std::uint64_t first, std::int16_t* out,
+                          std::size_t n);
 };
 
 /// The kernels for the processor the library runs on.

@@ -6,9 +6,9 @@ namespace gyrola::device::sound {
 
 namespace {
 
-// Forgotten frames are moved out once there are this many and they are most of the buffer:
-// few moves, and a buffer no larger than what is ahead of the mix.
-constexpr std::size_t kCompactFrames = 8192;
+// The ring's first size: what a voice holds ahead of the mix at the usual rates, so that it
+// seldom grows.
+constexpr std::size_t kFirstFrames = 16384;
 
 }  // namespace
 
@@ -20,22 +20,36 @@ std::optional<std::int64_t> Voice::lastSound() const {
     return end_;
 }
 
+std::size_t Voice::Place(std::size_t frame) const {
+    const std::size_t place = head_ + frame;
+    return place >= capacity_ ? place - capacity_ : place;
+}
+
+void Voice::Grow(std::size_t frames, std::size_t room) {
+    // Not zeroed: a page is first touched when a frame is made there.
+    const std::size_t capacity = std::max({frames, 2 * capacity_, kFirstFrames});
+    const std::size_t spill = std::max(room, spill_);
+    auto ring = std::make_unique_for_overwrite<float[]>(2 * (capacity + spill));
+    const std::size_t toEnd = std::min(used_, capacity_ - head_);
+    std::copy_n(ring_.get() + 2 * head_, 2 * toEnd, ring.get());
+    std::copy_n(ring_.get(), 2 * (used_ - toEnd), ring.get() + 2 * toEnd);
+    ring_ = std::move(ring);
+    capacity_ = capacity;
+    spill_ = spill;
+    head_ = 0;
+}
+
 std::span<float> Voice::Room(std::size_t frames) {
-    if (dead_ >= kCompactFrames && dead_ > used_) {
-        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(2 * dead_), 2 * used_,
-                    samples_.begin());
-        dead_ = 0;
-    }
-    const std::size_t at = 2 * (dead_ + used_);
-    // Grown by doubling and never shrunk: a frame's samples are zeroed once, when the buffer
-    // first grows, and not again however often it is reused.
-    if (samples_.size() < at + 2 * frames) {
-        samples_.resize(std::max(at + 2 * frames, 2 * samples_.size()));
-    }
-    return {samples_.data() + at, 2 * frames};
+    if (used_ + frames > capacity_ || frames > spill_) Grow(used_ + frames, frames);
+    // It may run past the ring's end into the spill room; Commit moves that part to the front.
+    return {ring_.get() + 2 * Place(used_), 2 * frames};
 }
 
 void Voice::Commit(std::size_t frames) {
+    const std::size_t at = Place(used_);
+    if (at + frames > capacity_) {
+        std::copy_n(ring_.get() + 2 * capacity_, 2 * (at + frames - capacity_), ring_.get());
+    }
     used_ += frames;
 }
 
@@ -53,7 +67,7 @@ void Voice::Restart(std::int64_t frame) {
     start_ = frame;
     bufferStart_ = frame;
     used_ = 0;
-    dead_ = 0;
+    head_ = 0;
     end_.reset();
     silentFrom_.reset();
     noticed = false;
@@ -62,7 +76,7 @@ void Voice::Restart(std::int64_t frame) {
 void Voice::Forget(std::int64_t frame) {
     const std::int64_t drop =
         std::clamp<std::int64_t>(frame - bufferStart_, 0, static_cast<std::int64_t>(used_));
-    dead_ += static_cast<std::size_t>(drop);
+    head_ = Place(static_cast<std::size_t>(drop));
     used_ -= static_cast<std::size_t>(drop);
     bufferStart_ += drop;
 }
@@ -116,6 +130,8 @@ void Voice::AddChanges(std::int64_t first, std::int64_t count,
     };
     add(start_);
     add(made());
+    // Where its frames go on at the ring's front.
+    add(bufferStart_ + static_cast<std::int64_t>(capacity_ - head_));
     if (const auto last = lastSound()) add(*last);
     if (from_ != to_) {
         add(rampStart_ + 1);
@@ -132,7 +148,7 @@ bool Voice::MutedOver(std::int64_t first, std::int64_t count) const {
 }
 
 const float* Voice::Frame(std::int64_t frame) const {
-    return samples_.data() + 2 * (dead_ + static_cast<std::size_t>(frame - bufferStart_));
+    return ring_.get() + 2 * Place(static_cast<std::size_t>(frame - bufferStart_));
 }
 
 void Voice::MixInto(float* mix, std::int64_t mixFirst, std::int64_t first, std::int64_t count,

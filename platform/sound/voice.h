@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -59,12 +60,17 @@ class Voice {
     };
     Span Sounding(std::int64_t first, std::int64_t count) const;
     /// Adds to `cuts` each frame within (first, first + count) where it starts or stops
-    /// sounding, or its gain starts or stops moving.
+    /// sounding, its gain starts or stops moving, or its frames wrap around its ring.
     void AddChanges(std::int64_t first, std::int64_t count, std::vector<std::int64_t>& cuts) const;
     /// True when it sounds within [first, first + count) at unity gain throughout.
     bool UnityOver(std::int64_t first, std::int64_t count) const;
     /// True when its gain is 0 wherever it sounds within [first, first + count).
     bool MutedOver(std::int64_t first, std::int64_t count) const;
+    /// Its gain where it sounds within [first, first + count), when the same throughout.
+    std::optional<float> SteadyGain(std::int64_t first, std::int64_t count) const;
+    /// Its frames from output frame `first` on, as made (before the gain), up to the next
+    /// change AddChanges gives.
+    const float* Samples(std::int64_t first) const { return Frame(first); }
     /// Adds (or with `replace`, writes) its frames [first, first + count) times their gain
     /// into `mix`, which holds the frames from `mixFirst` on.
     void MixInto(float* mix, std::int64_t mixFirst, std::int64_t first, std::int64_t count,
@@ -75,15 +81,22 @@ class Voice {
     bool noticed = false;      // its end notice has gone out
 
   private:
+    /// The ring's place of the frame `frame` frames after the first one kept.
+    std::size_t Place(std::size_t frame) const;
+    /// Makes the ring hold at least `frames` frames, with `room` frames of spill room.
+    void Grow(std::size_t frames, std::size_t room);
     const float* Frame(std::int64_t frame) const;
-    /// Its gain where it sounds within [first, first + count), when the same throughout.
-    std::optional<float> SteadyGain(std::int64_t first, std::int64_t count) const;
 
     std::int64_t start_;
     bool asDecoded_;
-    std::vector<float> samples_;              // interleaved stereo frames
-    std::size_t dead_ = 0;                    // frames at its front already forgotten
-    std::size_t used_ = 0;                    // frames after those, made and kept
+    // The frames made and kept, interleaved stereo, in a ring that is reused as the mix moves
+    // on: nothing is moved while it plays. Room for new frames may run past its end into the
+    // spill room, from where they are copied to its front.
+    std::unique_ptr<float[]> ring_;
+    std::size_t capacity_ = 0;                // frames in the ring
+    std::size_t spill_ = 0;                   // frames of spill room after it
+    std::size_t head_ = 0;                    // ring place of the first frame kept
+    std::size_t used_ = 0;                    // frames kept
     std::int64_t bufferStart_;                // output frame of the first frame kept
     std::optional<std::int64_t> end_;         // once known
     std::optional<std::int64_t> silentFrom_;  // its file failed here

@@ -2,7 +2,9 @@
 // decoder's own 16-bit decode (mpg123's command line), with no dither; any other gain is
 // dithered by no more than a step either way around the exact product.
 #include <cstdio>
+#include <random>
 
+#include "sound/vector_kernels.h"
 #include "sound_test_support.h"
 
 namespace gyrola::test {
@@ -70,6 +72,30 @@ TEST_F(SoundMixerTest, OtherGainsAreDitheredWithinAStepOfTheExactProduct) {
     // Dither, not rounding: many samples move off the nearest step, and on the whole by nothing.
     EXPECT_GT(changed, decoded.size() / 4);
     EXPECT_LT(std::abs(sum / double(decoded.size())), 0.05);
+}
+
+TEST(SoundKernelTest, TheVectorLoopConvertsAsEachSampleAlone) {
+    // A call for one sample runs the plain loop; a long one runs the processor's vectors.
+    std::vector<float> in(4099);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> level(-1.5f, 1.5f);
+    for (float& sample : in) sample = level(random);
+    // Ties, and levels that clip even at the lowest scale, as a mix of many channels may.
+    const float edges[] = {0.0f,         1.0f,          -1.0f, 0.5f / 32768,
+                           2.5f / 32768, -2.5f / 32768, 40.0f, -40.0f};
+    std::copy(std::begin(edges), std::end(edges), in.begin() + 100);
+    const device::sound::VectorKernels kernels = device::sound::SelectKernels();
+    for (const float scale : {32768.0f, 32768.0f * 127 / 255, 32768.0f * 48}) {
+        SCOPED_TRACE(scale);
+        const std::uint64_t first = 0xFFFFF000u;  // the place on the timeline passes 2^32
+        std::vector<std::int16_t> whole(in.size());
+        kernels.toPcmDithered(in.data(), scale, first, whole.data(), in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            std::int16_t alone = 0;
+            kernels.toPcmDithered(&in[i], scale, first + i, &alone, 1);
+            ASSERT_EQ(whole[i], alone) << i;
+        }
+    }
 }
 
 }  // namespace
