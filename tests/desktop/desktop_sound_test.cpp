@@ -126,22 +126,12 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughASoundServerAtTheFilesRat
         ASSERT_TRUE(PlayFolder(window));
         // While it plays, the server takes the player's sound at the files' rate, as it takes
         // the silence: nothing resamples it.
-        const std::string spec = "Sample Specification: ";
-        const std::string files = spec + "s16le 2ch 44100Hz";
-        std::string inputs;
-        const auto count = [&](const std::string& text) {
-            long n = 0;
-            for (auto at = inputs.find(text); at != std::string::npos;
-                 at = inputs.find(text, at + 1))
-                ++n;
-            return n;
-        };
-        for (int i = 0; i < 100 && count(spec) < 2; ++i) {
+        std::vector<std::string> formats;
+        for (int i = 0; i < 100 && formats.size() < 2; ++i) {
             std::this_thread::sleep_for(100ms);
-            inputs = pulse->SinkInputs();
+            formats = pulse->SinkInputFormats();
         }
-        EXPECT_EQ(count(spec), 2) << inputs;
-        EXPECT_EQ(count(files), 2) << inputs;
+        EXPECT_EQ(formats, (std::vector<std::string>(2, "s16le 2ch 44100Hz")));
         const AlbumHeard found = AwaitAlbum([&] { return recorder->out(); }, album);
         const bool exact =
             found.found && found.gain == 1.0 && found.worst == 0 && found.outside == 0;

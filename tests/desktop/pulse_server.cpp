@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <sstream>
 #include <thread>
 
 #include "support/spawn.h"
@@ -77,9 +78,18 @@ int PulseServer::Underruns() const {
     return count;
 }
 
-std::string PulseServer::SinkInputs() const {
-    Process list({"pactl", "list", "sink-inputs"}, ClientEnv(), dir_.path());
-    return list.Wait(10s) == 0 ? list.out() : std::string();
+std::vector<std::string> PulseServer::SinkInputFormats() const {
+    // One line a stream: index, sink, client, driver and, last, its format.
+    Process list({"pactl", "list", "short", "sink-inputs"}, ClientEnv(), dir_.path());
+    std::vector<std::string> formats;
+    if (list.Wait(10s) != 0) return formats;
+    std::istringstream lines(list.out());
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto tab = line.rfind('\t'); tab != std::string::npos) {
+            formats.push_back(line.substr(tab + 1));
+        }
+    }
+    return formats;
 }
 
 }  // namespace gyrola::test

@@ -29,8 +29,9 @@ class PulseServer {
     std::unique_ptr<Process> Silence(int rate) const;
     /// Records the null sink's monitor (16-bit stereo at `rate`) into its output file.
     std::unique_ptr<Process> Record(int rate) const;
-    /// What `pactl` says of the streams playing into the sink (one block per stream).
-    std::string SinkInputs() const;
+    /// The sample format of each stream playing into the sink, as `pactl` writes it
+    /// ("s16le 2ch 44100Hz").
+    std::vector<std::string> SinkInputFormats() const;
     /// Times so far that a stream ran dry at the server: what it played then was silence.
     int Underruns() const;
 
