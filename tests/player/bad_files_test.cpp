@@ -16,6 +16,7 @@
 
 #include "playback/id3.h"
 #include "playback_helpers.h"
+#include "skin/layout.h"
 #include "tools/audio/wav.h"
 
 namespace gyrola::test {
@@ -68,8 +69,8 @@ class BadFileTest : public PlaybackTest {
     }
 
     void Forward() {
-        player->Tap((g_app.rcForward.left + g_app.rcForward.right) / 2,
-                    (g_app.rcForward.top + g_app.rcForward.bottom) / 2);
+        const POINT at = RectMiddle(g_app.rcForward);
+        player->Tap(at.x, at.y);
     }
 };
 
@@ -174,8 +175,8 @@ class PassOverTest : public PlaybackTest {
     }
 
     void Back() {
-        player->Tap((g_app.rcBack.left + g_app.rcBack.right) / 2,
-                    (g_app.rcBack.top + g_app.rcBack.bottom) / 2);
+        const POINT at = RectMiddle(g_app.rcBack);
+        player->Tap(at.x, at.y);
     }
 
     // The tracks that start, in turn, up to `most` of them or until the queue stops.
