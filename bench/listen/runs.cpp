@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
+#include "support/read_file.h"
 #include "support/spawn.h"
 #include "tools/audio/wav.h"
 
@@ -37,8 +37,7 @@ std::string Run(const std::vector<std::string>& args, const std::filesystem::pat
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(args[0] + " failed");
     }
-    std::ifstream in(out);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test::ReadFile(out);
 }
 
 std::vector<std::int16_t> LeftOf(const std::vector<std::int16_t>& stereo) {
@@ -127,8 +126,7 @@ Recording Player::Desktop(const std::filesystem::path& storage, int mixRate, int
     std::this_thread::sleep_until(started + std::chrono::milliseconds(ms));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::ifstream in(raw, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = test::ReadFile(raw);
     std::vector<std::int16_t> stereo(bytes.size() / 2);
     std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
     recording.left = LeftOf(stereo);
