@@ -16,7 +16,6 @@
 
 #include "playback/id3.h"
 #include "playback_helpers.h"
-#include "skin/layout.h"
 #include "tools/audio/wav.h"
 
 namespace gyrola::test {
@@ -68,10 +67,7 @@ class BadFileTest : public PlaybackTest {
         Choose(u"Bad\t>");
     }
 
-    void Forward() {
-        const POINT at = RectMiddle(g_app.rcForward);
-        player->Tap(at.x, at.y);
-    }
+    void Forward() { player->Tap(g_app.rcForward); }
 };
 
 struct Unopenable {
@@ -174,10 +170,7 @@ class PassOverTest : public PlaybackTest {
         Choose(u"Mixed\t>");
     }
 
-    void Back() {
-        const POINT at = RectMiddle(g_app.rcBack);
-        player->Tap(at.x, at.y);
-    }
+    void Back() { player->Tap(g_app.rcBack); }
 
     // The tracks that start, in turn, up to `most` of them or until the queue stops.
     std::vector<int> Plays(std::size_t most) {

@@ -58,8 +58,7 @@ TEST_F(DisplayPowerTest, OffShowsBlackWhileTheMusicPlaysOn) {
 
 TEST_F(DisplayPowerTest, APenUpOnPlayPauseOnlyBringsTheFaceBack) {
     const std::vector<std::uint32_t> face = player.device().screen.pixels;
-    const POINT playPause = RectMiddle(g_app.rcPlayPause);
-    player.Tap(playPause.x, playPause.y);
+    player.Tap(g_app.rcPlayPause);
     EXPECT_FALSE(g_app.displayOff);
     EXPECT_TRUE(player.device().screen.powerOn);
     EXPECT_FALSE(g_app.paused);

@@ -14,6 +14,7 @@
 #include "shell/app_state.h"
 #include "shell/ids.h"
 #include "shell/startup.h"
+#include "skin/layout.h"
 #include "support/test_device.h"
 #include "win/windows.h"
 
@@ -96,6 +97,12 @@ class PlayerDevice {
     void Tap(int x, int y) {
         Pen(WM_LBUTTONDOWN, x, y);
         Pen(WM_LBUTTONUP, x, y);
+    }
+
+    /// A tap in the middle of `area`, as on a button.
+    void Tap(const RECT& area) {
+        const POINT at = RectMiddle(area);
+        Tap(at.x, at.y);
     }
 
     /// The screen pixel at (x, y) as a COLORREF (0x00BBGGRR).

@@ -33,10 +33,7 @@ class RemoteTest : public PlaybackTest {
         device::input::Key(vk);
         player->Pump();
     }
-    void Tap(const RECT& area) {
-        const POINT at = RectMiddle(area);
-        player->Tap(at.x, at.y);
-    }
+    void Tap(const RECT& area) { player->Tap(area); }
     static UINT_PTR TrackId() { return reinterpret_cast<UINT_PTR>(g_app.stream); }
     // `n` one-second ticks, each handled as it comes.
     void Ticks(int n) {
