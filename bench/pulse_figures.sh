@@ -34,7 +34,7 @@ measure() {
     echo "$1 $(( ($(runtime "$2") - c0) / 1000000 )) $(( ($(runtime "$server") - s0) / 1000000 ))"
 }
 
-SDL_AUDIODRIVER=pulseaudio "$player" --storage "$storage" --config-dir "$config" --scale 1 \
+"$player" --storage "$storage" --config-dir "$config" --scale 1 \
     2>/dev/null &
 client=$!
 window=$(xdotool search --sync --pid "$client" | head -1)

@@ -45,7 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GYROLA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links are found by dpkg-shlibdeps. SDL is opened at run time
 # (platform/host/sdl/sdl_library.cpp) and the font is read from its file, so those two
-# packages are named here.
+# packages are named here. libpulse is opened at run time too, when a PulseAudio server runs
+# (platform/host/pulse/pulse_library.cpp); SDL's audio plays without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0")
 include(CPack)

@@ -2,7 +2,7 @@
 GYROLA_PACKAGES="cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev \
 libfontconfig-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core libpng-dev libgtest-dev \
 libgmock-dev libbenchmark-dev libmpg123-dev libsoxr-dev lame mpg123 clang-format xvfb xauth xdotool \
-x11-apps ccache"
+x11-apps ccache libpulse-dev"
 # The fonts beyond DejaVu Sans draw what it lacks (Chinese and Japanese, colour emoji, Thai,
 # Devanagari); the tests draw with them.
 GYROLA_PACKAGES+=" fonts-wqy-microhei fonts-noto-color-emoji fonts-tlwg-loma-otf fonts-lohit-deva"

@@ -1,11 +1,12 @@
-// Where the sound library's mix goes: the desktop's sound card, or the headless host's render
-// on the virtual clock (to a WAV file or nowhere). The output says who drives time and at
-// which rate it plays, and the library mixes accordingly.
+// Where the sound library's mix goes: the desktop's sound server or sound card, or the headless
+// host's render on the virtual clock (to a WAV file or nowhere). The output says who drives time
+// and at which rate it plays, and the library mixes accordingly.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace gyrola::device {
 
@@ -35,6 +36,9 @@ class AudioOutput {
         /// Pulled on the output's own real-time thread whenever it needs more. The pull must
         /// only copy what is ready; it never mixes, decodes or waits on the library.
         Callback,
+        /// Not pulled: the library writes to it well ahead of time (a PushOutput), and it keeps
+        /// what it was given at a sound server until it is heard.
+        Push,
     };
 
     virtual ~AudioOutput() = default;
@@ -43,11 +47,29 @@ class AudioOutput {
     /// Starts pulling from `pull`. `wanted.rate` 0 asks for the output's own rate (the sound
     /// card's, so that nothing resamples after the library); another rate is taken as asked.
     /// Returns the format it pulls in, nothing when no output device can be opened (and
-    /// `pull` is never called). An output may be opened and closed again and again, by one
-    /// thread at a time (a Callback output by the library's thread while it runs).
+    /// `pull` is never called). A Push output takes no pull; its `bufferFrames` are about the
+    /// frames after the one being heard that it can no longer replace. An output may be opened
+    /// and closed again and again, by one thread at a time (a Callback output by the library's
+    /// thread while it runs).
     virtual std::optional<AudioSpec> Open(const AudioSpec& wanted, AudioPull pull) = 0;
     /// Stops pulling: once it returns, the pull of the last Open is not called again.
     virtual void Close() = 0;
+};
+
+/// An output that the library writes to: what it was given waits at a sound server until it is
+/// heard, and what is not heard yet can still be replaced. Frames are counted from its Open.
+/// Its calls come from one thread at a time.
+class PushOutput : public AudioOutput {
+  public:
+    PullModel pullModel() const override { return PullModel::Push; }
+    /// Plays `samples` (interleaved stereo) from frame `at` on, in place of what was written
+    /// there before. `at` is at most the frame after the last one written so far, and no
+    /// earlier than Replaceable().
+    virtual void Write(std::int64_t at, std::span<const std::int16_t> samples) = 0;
+    /// Frames heard so far; while nothing is left to play, it stands.
+    virtual std::int64_t Played() = 0;
+    /// The first frame a write may still replace: the server has not handed it on yet.
+    virtual std::int64_t Replaceable() = 0;
 };
 
 }  // namespace gyrola::device

@@ -174,6 +174,8 @@ std::string Usage() {
            "  F11                  full screen on and off\n"
            "On a desktop with a session bus, its media controls (the sound menu, playerctl,\n"
            "a phone through KDE Connect) reach the player as well (MPRIS).\n"
+           "The sound goes to PulseAudio's server when one runs, else through SDL's audio;\n"
+           "SDL_AUDIODRIVER=NAME chooses SDL's driver NAME.\n"
            "The main menu's Quit keeps volume, shuffle, repeat, skin and the last folder for\n"
            "the next start; closing the window keeps nothing.\n"
            "\n"

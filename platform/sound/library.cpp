@@ -32,12 +32,15 @@ Library::Library(Device& device, int channels, int bufferMs)
     : device_(device),
       audio_(device.host->Audio()),
       onDemand_(audio_ && audio_->pullModel() == AudioOutput::PullModel::Clock),
+      push_(audio_ && audio_->pullModel() == AudioOutput::PullModel::Push
+                ? static_cast<PushOutput*>(audio_)
+                : nullptr),
       channels_(static_cast<std::size_t>(channels)),
       output_(kRingFrames) {
     if (!audio_) return;
     if (onDemand_) {
         pull_ = [this](std::int16_t* out, int frames) { PullOnDemand(out, frames); };
-    } else {
+    } else if (!push_) {
         pull_ = [this](std::int16_t* out, int frames) { output_.Pull(out, frames); };
     }
     // The device buffer is never longer than asked for, and short enough for prompt controls.
@@ -144,7 +147,8 @@ void Library::FadeOut(Stream& stream) {
 }
 
 void Library::Unplay(Stream& stream) {
-    stream.stoppedAt = stream.PositionAt(Heard());
+    // It stops where the change begins, so that a resume from there repeats nothing.
+    stream.stoppedAt = stream.PositionAt(stream.voice->noticed ? Heard() : Rewind());
     channels_[static_cast<std::size_t>(stream.channel)].stream = 0;
     stream.channel = -1;
     if (stream.voice->noticed) {
@@ -158,12 +162,14 @@ void Library::Unplay(Stream& stream) {
 
 void Library::SetGain(Voice& voice, float gain) {
     // A voice not mixed yet takes the gain from its start; one heard moves to it from the frame
-    // being heard.
-    if (voice.start() < written_ && voice.start() < Rewind()) {
-        voice.RampTo(Heard(), gain, Frames(kRampMs));
-    } else {
-        voice.Retarget(gain);
+    // where the change begins.
+    if (voice.start() < written_) {
+        if (const std::int64_t from = Rewind(); voice.start() < from) {
+            voice.RampTo(from, gain, Frames(kRampMs));
+            return;
+        }
     }
+    voice.Retarget(gain);
 }
 
 FMOD_ERRORS Library::Play(int channel, FSOUND_STREAM* handle, int& playing) {
@@ -190,15 +196,15 @@ FMOD_ERRORS Library::Play(int channel, FSOUND_STREAM* handle, int& playing) {
         SetGain(*stream->voice, ChannelGain(channel));
     } else {
         // A stream that played to its end starts again from the beginning. Within the lead of
-        // an announced end it follows that end without a gap. Else it starts where it is heard
-        // now; on a sound card a device buffer later, so that the calls that follow a start
+        // an announced end it follows that end without a gap. Else it starts where the change
+        // begins; on a sound card a device buffer later, so that the calls that follow a start
         // (the volume, as a rule) are in effect from its first frame. A start in mid-stream
         // ramps up.
         const std::int64_t from = stream->stoppedAt >= stream->limit() ? 0 : stream->stoppedAt;
         const std::optional<std::int64_t> splice = SpliceFrame();
         std::int64_t at = splice.value_or(0);
         if (!splice || *splice < written_) {
-            at = std::max(Rewind() + (onDemand_ ? 0 : deviceFrames_), at);
+            at = std::max(Rewind() + (onDemand_ || push_ ? 0 : deviceFrames_), at);
         }
         StartVoice(*stream, from, at, from > 0);
     }
@@ -253,7 +259,7 @@ FMOD_ERRORS Library::SetTime(FSOUND_STREAM* handle, int ms) {
     } else {
         // Down where it is, then up at the new place.
         FadeOut(*stream);
-        StartVoice(*stream, frame, Heard() + Frames(kRampMs), true);
+        StartVoice(*stream, frame, written_ + Frames(kRampMs), true);
     }
     return FMOD_ERR_NONE;
 }

@@ -2,9 +2,11 @@
 // output timeline, and the library's own thread, which decodes, mixes and sends end notices.
 //
 // Every output frame has a number on one timeline, and the library mixes at the output's own
-// rate. An output that pulls sound on its own real-time thread (the desktop's) takes frames
-// from a ready buffer that the thread keeps filled (card_pull.cpp); a change the player makes
-// is heard at once, for what is buffered but not yet taken is mixed again. An output driven by
+// rate. An output that pulls sound on its own real-time thread (the desktop's sound card) takes
+// frames from a ready buffer that the thread keeps filled (card_pull.cpp); a change the player
+// makes is heard at once, for what is buffered but not yet taken is mixed again. A sound server
+// (the desktop's, when it has one) is written to a second ahead, and takes a change as a
+// rewrite of what it has not handed to its sound card yet (card_pull.cpp too). An output driven by
 // the device clock (headless) asks for frames as the clock advances, and the thread mixes
 // exactly those, with every change the player made up to that moment in effect
 // (clock_pull.cpp). The output says which it is (AudioOutput::PullModel).
@@ -107,6 +109,7 @@ class Library {
         Library& library_;
     };
     std::int64_t Heard() const;
+    std::int64_t Buffered() const;
     std::int64_t Frames(int ms) const;
     float ChannelGain(int channel) const;
     std::int64_t Rewind();
@@ -129,10 +132,12 @@ class Library {
     void RunBuffered(Lock& lock);
     int FillTarget() const;
     void FillAhead(std::int64_t upTo);
+    void PushAhead(std::int64_t upTo, std::int64_t until);
     void TopUp();
     std::chrono::milliseconds UntilNeeded() const;
     void Linger(Lock& lock);
     bool OpenOutput(Lock& lock);
+    bool EnsureOpen(Lock& lock);
     void CloseOutput(Lock& lock);
 
     void Run();
@@ -140,12 +145,17 @@ class Library {
     Device& device_;
     AudioOutput* audio_;  // the host's output; null when it has none
     bool onDemand_;       // the output asks for each frame as the clock advances
+    PushOutput* push_;    // the output when the library writes to it
     int mixRate_ = 0;
     int deviceFrames_ = 0;  // what the output takes at a time
     bool started_ = false;
     int deadlineSource_ = 0;
-    std::uint64_t baseFrames_ = 0;  // frames the clock had counted when the output opened
-    AudioPull pull_;                // what the output pulls from, kept for each reopening
+    std::uint64_t baseFrames_ = 0;      // frames the clock had counted when the output opened
+    std::int64_t pushBase_ = 0;         // the frame a pushed output's count starts at
+    std::int64_t pushedEnd_ = 0;        // the frame after the last one it was given
+    std::int64_t silentFrom_ = 0;       // what it was given from here to pushedEnd_ is silence
+    std::vector<std::int16_t> pushed_;  // mixed for it, written in one piece
+    AudioPull pull_;                    // what the output pulls from, kept for each reopening
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;    // the thread waits here for work

@@ -18,7 +18,14 @@ Library::Change::~Change() {
 }
 
 std::int64_t Library::Heard() const {
-    return onDemand_ ? written_ : output_.heard();
+    if (onDemand_) return written_;
+    // A closed server output heard everything it was given that counts: see CloseOutput.
+    if (push_) return outputOpen_ ? pushBase_ + push_->Played() : written_;
+    return output_.heard();
+}
+
+std::int64_t Library::Buffered() const {
+    return push_ ? written_ - Heard() : output_.buffered();
 }
 
 std::int64_t Library::Frames(int ms) const {
@@ -31,10 +38,19 @@ float Library::ChannelGain(int channel) const {
 
 std::int64_t Library::Rewind() {
     // What the card has not taken yet is dropped, to be mixed again from the frame being
-    // heard, where the change begins; the voices still hold what they made for it. A clock's
-    // output has taken everything mixed.
+    // heard, where the change begins; the voices still hold what they made for it. A server
+    // replaces what it has not played yet from a short way past the frame being heard. A
+    // clock's output has taken everything mixed.
     if (onDemand_) return written_;
-    written_ = output_.Discard();
+    if (push_) {
+        // Past the end of the mix the server plays the silence written after it, up to
+        // pushedEnd_.
+        if (outputOpen_) {
+            written_ = std::min(pushBase_ + push_->Replaceable(), std::max(written_, pushedEnd_));
+        }
+    } else {
+        written_ = output_.Discard();
+    }
     rewound_ = true;
     return written_;
 }

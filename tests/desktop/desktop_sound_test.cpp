@@ -103,11 +103,8 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughASoundServerAtTheFilesRat
     const auto pulse = PulseServer::Start(&why);
     if (!pulse) GTEST_SKIP() << why;
     const auto album = DecodeJoined(PlaceAlbum());
-    auto env = pulse->ClientEnv();
-    // The server keeps a generous buffer for the player (libpulse's own setting, which the
-    // player leaves to its user): the machine running the tests is far busier than a
-    // listener's, and what this test hears is the joins, not how late a thread may wake.
-    env.insert(env.end(), {"SDL_AUDIODRIVER=pulseaudio", "PULSE_LATENCY_MSEC=200"});
+    // The player writes to the server itself (no SDL_AUDIODRIVER), a second ahead.
+    const auto env = pulse->ClientEnv();
     // A recording in which the server itself ran dry (the machine starved it of time) says
     // nothing of the joins: it is made again, a few times at most.
     for (int attempt = 1; attempt <= 3; ++attempt) {

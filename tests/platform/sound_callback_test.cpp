@@ -142,16 +142,20 @@ TEST_F(SoundCallbackTest, CallbackClosesOpensAndPlaysTheNextStreamWithoutAGap) {
     EXPECT_EQ(Rms(end, end + 2205), 0);
 }
 
-// Waits (ten seconds at most, for a loaded machine) until `done` holds.
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+// The same on an output that plays on its own thread: a sound card pulling from the ready
+// buffer, or a sound server written to ahead.
+class SoundCallbackOutputTest : public SoundTest,
+                                public ::testing::WithParamInterface<SoundTestHost::Output> {};
 
-TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
-    Boot(SoundTestHost::Output::Thread);
+INSTANTIATE_TEST_SUITE_P(CardAndServer, SoundCallbackOutputTest,
+                         ::testing::Values(SoundTestHost::Output::Thread,
+                                           SoundTestHost::Output::Server),
+                         [](const auto& info) {
+                             return info.param == SoundTestHost::Output::Thread ? "Card" : "Server";
+                         });
+
+TEST_P(SoundCallbackOutputTest, EndsArriveAndTheNextStreamFollowsOnTheOutputsOwnThread) {
+    Boot(GetParam());
     const std::string a = PlaceFixture("big_picture");
     Chain chain{this, {a}};
     // The library's thread stops before `chain`, which its callback uses, goes away, also
@@ -165,7 +169,7 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     ASSERT_TRUE(FSOUND_Stream_SetTime(chain.current, 4500));
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, chain.current), 0);
     // The first stream ends after half a second of sound, the second plays from its start.
-    // The card plays four times faster than real time.
+    // A card plays faster than real time.
     ASSERT_TRUE(WaitFor([&] { return chain.ended == 1; }));
     FSOUND_STREAM* second = chain.current;
     ASSERT_NE(second, nullptr);
@@ -182,8 +186,8 @@ TEST_F(SoundCallbackTest, OutputPulledByASoundCardOnItsOwnThread) {
     EXPECT_EQ(chain.current, nullptr);
 }
 
-TEST_F(SoundCallbackTest, SoundCardStaysOpenWhileAStreamIsOpenAndClosesAfterTheLast) {
-    Boot(SoundTestHost::Output::Thread);
+TEST_P(SoundCallbackOutputTest, StaysOpenWhileAStreamIsOpenAndClosesAfterTheLast) {
+    Boot(GetParam());
     FSOUND_STREAM* stream = OpenFixture("big_picture");
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
     ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= 1000; }));

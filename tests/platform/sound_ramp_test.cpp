@@ -2,48 +2,15 @@
 // never by a step; and a resume at the position last reported continues at the exact sample
 // where the stream was heard to stop.
 #include "sound_test_support.h"
-#include "tools/audio/fixtures.h"
 
 namespace gyrola::test {
 namespace {
 
-constexpr int kRate = 44100;
-constexpr double kToneHz = 100;
-constexpr double kAmplitude = 16384;  // the fixture's half scale
-
-// A low tone, so that its own steps are small beside a click's.
-const std::filesystem::path& LowTone() {
-    static const std::filesystem::path path = [] {
-        const auto file = std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures" / "low_tone.mp3";
-        if (!std::filesystem::exists(file)) {
-            const auto partial = file.string() + ".partial";
-            fixtures::MakeMp3(
-                partial,
-                {.frames = 5 * kRate, .lameArgs = {"-b", "256", "--cbr"}, .toneHz = kToneHz});
-            std::filesystem::rename(partial, file);
-        }
-        return file;
-    }();
-    return path;
-}
+constexpr int kRate = kLowToneRate;
 
 class SoundRampTest : public SoundTest {
   protected:
     void SetUp() override { Boot(SoundTestHost::Output::Clock, true, kRate); }
-
-    FSOUND_STREAM* OpenLowTone() {
-        return FSOUND_Stream_Open(Place(LowTone(), "low.mp3").c_str(), kPlayerStreamMode, 0, 0);
-    }
-
-    // The largest step between two neighbouring samples of the left channel from `from` on.
-    std::int32_t LargestStep(std::size_t from) const {
-        const auto heard = host_->heard();
-        std::int32_t largest = 0;
-        for (std::size_t i = from + 1; i < heard.size() / 2; ++i) {
-            largest = std::max(largest, std::abs(heard[2 * i] - heard[2 * i - 2]));
-        }
-        return largest;
-    }
 };
 
 TEST_F(SoundRampTest, PauseResumeSeekAndVolumeChangeMakeNoStep) {
@@ -66,11 +33,8 @@ TEST_F(SoundRampTest, PauseResumeSeekAndVolumeChangeMakeNoStep) {
     Run(203);
     FSOUND_SetVolume(channel, 255);
     Run(500);
-    // The tone's own steepest step, the ramp's slope over 5 ms, and the dither's two steps.
-    const double toneStep = kAmplitude * 2 * 3.14159265 * kToneHz / kRate;
-    const double rampSlope = kAmplitude / (kRate * kRampMs / 1000.0);
-    EXPECT_LE(LargestStep(start), toneStep + rampSlope + 4);
-    EXPECT_GT(LargestStep(start), toneStep * 0.9);  // the tone was heard
+    EXPECT_LE(LargestStep(host_->heard(), start), LowToneStepLimit());
+    EXPECT_GT(LargestStep(host_->heard(), start), LowToneOwnStep() * 0.9);  // the tone was heard
 }
 
 TEST_F(SoundRampTest, ResumeAtTheReportedTimeContinuesAtTheExactSample) {

@@ -1,7 +1,8 @@
 // A host for the sound library's tests, which is its own audio output. The output either
 // follows the device's virtual clock, pulling the frames of each advance as the headless host
-// does, or pulls on a thread of its own, as a sound card does on the desktop; or the host has
-// no audio output at all. It plays at a rate of its own unless asked for another, and keeps
+// does, or pulls on a thread of its own, as a sound card does on the desktop, or is written to
+// ahead and plays on a thread of its own, as a sound server does; or the host has no audio
+// output at all. It plays at a rate of its own unless asked for another, and keeps
 // everything it pulled, so that a test can listen to it.
 #pragma once
 
@@ -20,9 +21,11 @@
 
 namespace gyrola::test {
 
-class SoundTestHost final : public device::Host, public device::AudioOutput {
+class SoundTestHost final : public device::Host, public device::PushOutput {
   public:
-    enum class Output { Clock, Thread, None };
+    enum class Output { Clock, Thread, Server, None };
+    /// What a server output cannot replace past the frame being heard.
+    static constexpr int kServerReplaceMs = 200;
 
     /// `keep` false discards the sound, as the headless host does without a WAV file; `rate`
     /// is its own.
@@ -48,6 +51,7 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     device::AudioOutput* Audio() override { return output_ == Output::None ? nullptr : this; }
 
     PullModel pullModel() const override {
+        if (output_ == Output::Server) return PullModel::Push;
         return output_ == Output::Clock ? PullModel::Clock : PullModel::Callback;
     }
 
@@ -63,9 +67,33 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
                 [this](std::uint64_t from, std::uint64_t to) { Render(from, to); });
         } else {
             stop_ = false;
-            thread_ = std::thread([this] { RunCard(); });
+            if (output_ == Output::Server) {
+                std::lock_guard lock(mutex_);
+                server_.clear();
+                played_ = 0;
+                spec_.bufferFrames = spec_.rate * kServerReplaceMs / 1000;
+            }
+            thread_ = std::thread([this] { output_ == Output::Server ? RunServer() : RunCard(); });
         }
         return spec_;
+    }
+
+    // The server's side: what it holds, by frame of this opening.
+    void Write(std::int64_t at, std::span<const std::int16_t> samples) override {
+        std::lock_guard lock(mutex_);
+        ++writes_;
+        if (at < played_) ++lateWrites_;
+        const auto from = 2 * static_cast<std::size_t>(at);
+        if (server_.size() < from + samples.size()) server_.resize(from + samples.size());
+        std::copy(samples.begin(), samples.end(), server_.begin() + static_cast<long>(from));
+    }
+    std::int64_t Played() override {
+        std::lock_guard lock(mutex_);
+        return played_;
+    }
+    std::int64_t Replaceable() override {
+        std::lock_guard lock(mutex_);
+        return played_ + spec_.bufferFrames;
     }
 
     void Close() override {
@@ -82,6 +110,21 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     /// Opens so far, and whether the output is open now.
     int opens() const { return opens_; }
     bool isOpen() const { return open_; }
+
+    /// A server output's writes so far, those that came after the frame they began at was
+    /// heard, and the frames where it ran dry.
+    int writes() const {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+    int lateWrites() const {
+        std::lock_guard lock(mutex_);
+        return lateWrites_;
+    }
+    std::vector<std::size_t> dry() const {
+        std::lock_guard lock(mutex_);
+        return dry_;
+    }
 
     /// Everything pulled so far, interleaved stereo.
     std::vector<std::int16_t> heard() const {
@@ -122,6 +165,26 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
         }
     }
 
+    // A server that plays what it holds at most as fast as real time (the library wakes by
+    // the clock to write more), a millisecond at a time, and stands when it has nothing left.
+    void RunServer() {
+        const std::int64_t tick = spec_.rate / 1000;
+        bool dry = true;
+        while (!stop_) {
+            {
+                std::lock_guard lock(mutex_);
+                const std::int64_t held = static_cast<std::int64_t>(server_.size() / 2) - played_;
+                const std::int64_t n = std::min(tick, std::max<std::int64_t>(0, held));
+                if (n == 0 && !dry) dry_.push_back(heard_.size() / 2);
+                dry = n == 0;
+                const auto from = server_.begin() + 2 * played_;
+                if (keep_) heard_.insert(heard_.end(), from, from + 2 * n);
+                played_ += n;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     device::Device& device_;
     Output output_;
     bool keep_;
@@ -136,6 +199,11 @@ class SoundTestHost final : public device::Host, public device::AudioOutput {
     std::atomic<bool> open_{false};
     mutable std::mutex mutex_;
     std::vector<std::int16_t> heard_;
+    std::vector<std::int16_t> server_;  // a server output's, by frame since it opened
+    std::int64_t played_ = 0;           // frames of it heard
+    int writes_ = 0;
+    int lateWrites_ = 0;
+    std::vector<std::size_t> dry_;  // the heard frames where it ran dry
 };
 
 }  // namespace gyrola::test

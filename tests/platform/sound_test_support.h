@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "sound_test_host.h"
 #include "support/test_device.h"
@@ -27,6 +31,57 @@ inline const std::map<std::string, std::filesystem::path>& SoundFixtures() {
     static const auto set =
         fixtures::MakeStandardSet(std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures");
     return set;
+}
+
+/// A low tone at half scale, five seconds at 44.1 kHz, whose own steps are small beside a
+/// click's.
+constexpr int kLowToneRate = 44100;
+constexpr double kLowToneHz = 100;
+constexpr double kLowToneAmplitude = 16384;
+inline const std::filesystem::path& LowTone() {
+    static const std::filesystem::path path = [] {
+        // Beside the standard set, which makes the folder; each test runs in a process of its
+        // own, and the first to need it makes it, under a name of its own until complete.
+        SoundFixtures();
+        const auto file = std::filesystem::path(GYROLA_BINARY_DIR) / "fixtures" / "low_tone.mp3";
+        if (!std::filesystem::exists(file)) {
+            const auto partial = file.string() + ".partial." + std::to_string(getpid());
+            fixtures::MakeMp3(partial, {.frames = 5 * kLowToneRate,
+                                        .lameArgs = {"-b", "256", "--cbr"},
+                                        .toneHz = kLowToneHz});
+            std::filesystem::rename(partial, file);
+        }
+        return file;
+    }();
+    return path;
+}
+
+/// The largest step between two neighbouring samples of the left channel from frame `from` on.
+inline std::int32_t LargestStep(const std::vector<std::int16_t>& heard, std::size_t from) {
+    std::int32_t largest = 0;
+    for (std::size_t i = from + 1; i < heard.size() / 2; ++i) {
+        largest = std::max(largest, std::abs(heard[2 * i] - heard[2 * i - 2]));
+    }
+    return largest;
+}
+
+/// The largest step the low tone may make: its own steepest, the ramp's slope over 5 ms, and
+/// the dither's two steps.
+inline double LowToneStepLimit() {
+    const double toneStep = kLowToneAmplitude * 2 * 3.14159265 * kLowToneHz / kLowToneRate;
+    const double rampSlope = kLowToneAmplitude / (kLowToneRate * kRampMs / 1000.0);
+    return toneStep + rampSlope + 4;
+}
+inline double LowToneOwnStep() {
+    return kLowToneAmplitude * 2 * 3.14159265 * kLowToneHz / kLowToneRate;
+}
+
+/// Waits (ten seconds at most, for a loaded machine) until `done` holds.
+inline bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
 }
 
 /// Root mean square of the left channel over frames [from, to) of interleaved stereo.
@@ -66,6 +121,9 @@ class SoundTest : public ::testing::Test {
 
     FSOUND_STREAM* OpenFixture(const std::string& fixture) {
         return FSOUND_Stream_Open(PlaceFixture(fixture).c_str(), kPlayerStreamMode, 0, 0);
+    }
+    FSOUND_STREAM* OpenLowTone() {
+        return FSOUND_Stream_Open(Place(LowTone(), "low.mp3").c_str(), kPlayerStreamMode, 0, 0);
     }
 
     /// Runs the device for `ms` of device time.

@@ -131,6 +131,16 @@ SdlHost::~SdlHost() {
     if (sdlStarted_) SDL_Quit();
 }
 
+AudioOutput* SdlHost::Audio() {
+    if (!audioChosen_) {
+        audioChosen_ = true;
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        if (!driver || !*driver) pulse_ = PulseOutput::Connect(nullptr);
+    }
+    if (pulse_) return pulse_.get();
+    return &audio_;
+}
+
 bool SdlHost::WaitForInput(std::optional<std::uint64_t> deadline) {
     Present();
     AllowScreenSaverWhenIdle();

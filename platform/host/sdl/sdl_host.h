@@ -1,6 +1,6 @@
 // The desktop host: the device screen in an SDL window at a whole zoom, or filling the display;
 // the left mouse button or a finger as the pen, the keyboard and the mouse wheel as keys, and
-// SDL audio.
+// sound through PulseAudio's server or SDL's audio.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -14,6 +14,7 @@
 #include "core/host.h"
 #include "core/screen.h"
 #include "host/headless/headless_host.h"
+#include "host/pulse/pulse_output.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_input.h"
 
@@ -44,7 +45,9 @@ class SdlHost final : public Host {
     void PollInput() override;
     void Wake() override;
     void Present() override;
-    AudioOutput* Audio() override { return &audio_; }
+    /// PulseAudio's server when the desktop runs it, else SDL's audio; SDL's whenever
+    /// SDL_AUDIODRIVER names one of its drivers.
+    AudioOutput* Audio() override;
     bool Interactive() const override { return true; }
     void KeepAwake() override;
     void Raise() override;
@@ -93,6 +96,8 @@ class SdlHost final : public Host {
     bool shownPower_ = true;                   // screen.powerOn when last shown
     std::optional<std::uint64_t> awakeSince_;  // last KeepAwake while the saver is held off
     SdlAudio audio_;                           // closed before SDL goes
+    std::unique_ptr<PulseOutput> pulse_;       // the server's output, when Audio chose it
+    bool audioChosen_ = false;                 // Audio looked for the server
 };
 
 }  // namespace gyrola::device

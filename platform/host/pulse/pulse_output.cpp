@@ -1,0 +1,274 @@
+#include "host/pulse/pulse_output.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+namespace gyrola::device {
+
+namespace {
+
+// What the server keeps in its sound card's buffer: a change, written past it, is heard about
+// this much after the call. What the server holds beyond it (the library writes a second
+// ahead) it has not handed on, and a write replaces it. Shorter, and the server wakes more.
+constexpr int kCardMs = 40;
+// What the server asks for at a time: the card's buffer is what it holds beyond twice this
+// (it is not asked to adjust). The library writes regardless, in its own pieces.
+constexpr int kRequestMs = 100;
+// After running dry, the server starts again once it has this much.
+constexpr int kStartMs = 20;
+// A change begins this far past what the server has handed on: time for the write to reach it.
+constexpr int kReachMs = 10;
+// What the server last told of its time is asked again once it is this old.
+constexpr auto kTimingAge = std::chrono::milliseconds(100);
+// The rate asked for when the server names none.
+constexpr int kFallbackRate = 44100;
+// PulseAudio's own server calls itself this; others that speak its protocol do not.
+constexpr const char* kOwnServer = "pulseaudio";
+
+std::uint32_t Bytes(int rate, int ms, int frameBytes) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * ms / 1000 * frameBytes);
+}
+
+}  // namespace
+
+std::unique_ptr<PulseOutput> PulseOutput::Connect(std::string* why) {
+    const PulseCalls* pa = LoadPulse(why);
+    if (!pa) return nullptr;
+    std::unique_ptr<PulseOutput> output(new PulseOutput(*pa));
+    output->loop_ = pa->pa_threaded_mainloop_new();
+    if (!output->loop_ || pa->pa_threaded_mainloop_start(output->loop_) < 0) {
+        if (why) *why = "cannot start libpulse's thread";
+        return nullptr;
+    }
+    pa->pa_threaded_mainloop_lock(output->loop_);
+    const bool connected = output->ConnectContext(why);
+    pa->pa_threaded_mainloop_unlock(output->loop_);
+    if (!connected) return nullptr;
+    return output;
+}
+
+PulseOutput::~PulseOutput() {
+    if (!loop_) return;
+    pa_.pa_threaded_mainloop_lock(loop_);
+    DropContext();
+    pa_.pa_threaded_mainloop_unlock(loop_);
+    pa_.pa_threaded_mainloop_stop(loop_);
+    pa_.pa_threaded_mainloop_free(loop_);
+}
+
+bool PulseOutput::ConnectContext(std::string* why) {
+    const auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        DropContext();
+        return false;
+    };
+    context_ = pa_.pa_context_new(pa_.pa_threaded_mainloop_get_api(loop_), "Gyrola");
+    if (!context_) return fail("cannot make a libpulse context");
+    pa_.pa_context_set_state_callback(context_, &OnContextState, this);
+    if (pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        return fail("no sound server: " + Error());
+    }
+    for (pa_context_state_t state;
+         (state = pa_.pa_context_get_state(context_)) != PA_CONTEXT_READY;) {
+        if (!PA_CONTEXT_IS_GOOD(state)) return fail("no sound server: " + Error());
+        pa_.pa_threaded_mainloop_wait(loop_);
+    }
+    struct Info {
+        PulseOutput* self;
+        std::string name;
+        int rate = 0;
+        bool done = false;
+    } info{.self = this, .name = {}, .rate = 0, .done = false};
+    const auto answer = [](pa_context*, const pa_server_info* server, void* data) {
+        auto* info = static_cast<Info*>(data);
+        if (server) {
+            info->name = server->server_name ? server->server_name : "";
+            info->rate = static_cast<int>(server->sample_spec.rate);
+        }
+        info->done = true;
+        info->self->pa_.pa_threaded_mainloop_signal(info->self->loop_, 0);
+    };
+    pa_operation* asked = pa_.pa_context_get_server_info(context_, answer, &info);
+    if (!asked) return fail("the sound server does not answer: " + Error());
+    while (!info.done && pa_.pa_context_get_state(context_) == PA_CONTEXT_READY) {
+        pa_.pa_threaded_mainloop_wait(loop_);
+    }
+    pa_.pa_operation_unref(asked);
+    if (!info.done) return fail("the sound server went away: " + Error());
+    if (info.name != kOwnServer) {
+        return fail("the sound server is '" + info.name + "', not PulseAudio's own");
+    }
+    serverRate_ = info.rate;
+    return true;
+}
+
+void PulseOutput::DropStream() {
+    if (!stream_) return;
+    pa_.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_.pa_stream_disconnect(stream_);
+    pa_.pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+void PulseOutput::DropContext() {
+    DropStream();
+    if (!context_) return;
+    pa_.pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_.pa_context_disconnect(context_);
+    pa_.pa_context_unref(context_);
+    context_ = nullptr;
+}
+
+std::string PulseOutput::Error() const {
+    return context_ ? pa_.pa_strerror(pa_.pa_context_errno(context_)) : "no context";
+}
+
+std::nullopt_t PulseOutput::Fail(const std::string& why) {
+    DropStream();
+    pa_.pa_threaded_mainloop_unlock(loop_);
+    if (!failing_) std::fprintf(stderr, "gyrola: no sound: %s\n", why.c_str());
+    failing_ = true;
+    return std::nullopt;
+}
+
+std::optional<AudioSpec> PulseOutput::Open(const AudioSpec& wanted, AudioPull) {
+    Close();
+    pa_.pa_threaded_mainloop_lock(loop_);
+    // A server that went away since is looked for again.
+    if (!context_ || pa_.pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        DropContext();
+        if (std::string why; !ConnectContext(&why)) return Fail(why);
+    }
+    rate_ = wanted.rate ? wanted.rate : (serverRate_ ? serverRate_ : kFallbackRate);
+    frameBytes_ = wanted.channels * static_cast<int>(sizeof(std::int16_t));
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate_),
+                              static_cast<std::uint8_t>(wanted.channels)};
+    pa_proplist* properties = pa_.pa_proplist_new();
+    pa_.pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
+    stream_ = pa_.pa_stream_new_with_proplist(context_, "Music", &spec, nullptr, properties);
+    pa_.pa_proplist_free(properties);
+    if (!stream_) return Fail("cannot make a stream: " + Error());
+    pa_.pa_stream_set_state_callback(stream_, &OnStreamState, this);
+    pa_.pa_stream_set_underflow_callback(stream_, &OnUnderflow, this);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = UINT32_MAX;
+    buffer.tlength = Bytes(rate_, kCardMs + 2 * kRequestMs, frameBytes_);
+    buffer.prebuf = Bytes(rate_, kStartMs, frameBytes_);
+    buffer.minreq = Bytes(rate_, kRequestMs, frameBytes_);
+    buffer.fragsize = UINT32_MAX;
+    // Its time is asked for when needed (Played, Replaceable), not on a timer of its own.
+    const auto flags = PA_STREAM_INTERPOLATE_TIMING;
+    if (pa_.pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+        return Fail("cannot play: " + Error());
+    }
+    for (pa_stream_state_t state; (state = pa_.pa_stream_get_state(stream_)) != PA_STREAM_READY;) {
+        if (!PA_STREAM_IS_GOOD(state)) return Fail("cannot play: " + Error());
+        pa_.pa_threaded_mainloop_wait(loop_);
+    }
+    sent_ = end_ = played_ = 0;
+    dry_ = false;
+    playedAt_ = std::chrono::steady_clock::now();
+    failing_ = false;
+    pa_.pa_threaded_mainloop_unlock(loop_);
+    reach_ = static_cast<std::int64_t>(rate_) * kReachMs / 1000;
+    return AudioSpec{rate_, wanted.channels, rate_ * (kCardMs + kReachMs) / 1000};
+}
+
+bool PulseOutput::AskTiming() {
+    bool done = false;
+    const auto answer = [](pa_stream*, int, void* data) {
+        auto* self = static_cast<std::pair<PulseOutput*, bool*>*>(data);
+        *self->second = true;
+        self->first->pa_.pa_threaded_mainloop_signal(self->first->loop_, 0);
+    };
+    std::pair<PulseOutput*, bool*> asker{this, &done};
+    pa_operation* asked = pa_.pa_stream_update_timing_info(stream_, answer, &asker);
+    if (!asked) return false;
+    while (!done && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        pa_.pa_threaded_mainloop_wait(loop_);
+    }
+    pa_.pa_operation_unref(asked);
+    return done;
+}
+
+void PulseOutput::Close() {
+    pa_.pa_threaded_mainloop_lock(loop_);
+    DropStream();
+    pa_.pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::Send(std::int64_t at, const void* data, std::int64_t frames) {
+    if (stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        pa_.pa_stream_write(stream_, data, static_cast<std::size_t>(frames * frameBytes_), nullptr,
+                            (at - sent_) * frameBytes_, PA_SEEK_RELATIVE);
+    }
+    sent_ = at + frames;
+    end_ = std::max(end_, sent_);
+    dry_ = false;
+}
+
+void PulseOutput::Write(std::int64_t at, std::span<const std::int16_t> samples) {
+    const auto frames = static_cast<std::int64_t>(samples.size()) * 2 / frameBytes_;
+    pa_.pa_threaded_mainloop_lock(loop_);
+    Send(at, samples.data(), frames);
+    pa_.pa_threaded_mainloop_unlock(loop_);
+}
+
+std::int64_t PulseOutput::Replaceable() {
+    pa_.pa_threaded_mainloop_lock(loop_);
+    std::int64_t from = end_;
+    if (stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY && !dry_ && AskTiming()) {
+        toldAt_ = std::chrono::steady_clock::now();
+        if (const pa_timing_info* timing = pa_.pa_stream_get_timing_info(stream_);
+            timing && !timing->read_index_corrupt) {
+            from = timing->read_index / frameBytes_ + reach_;
+        }
+    }
+    pa_.pa_threaded_mainloop_unlock(loop_);
+    return std::min(from, end_);
+}
+
+std::int64_t PulseOutput::Played() {
+    pa_.pa_threaded_mainloop_lock(loop_);
+    const auto now = std::chrono::steady_clock::now();
+    pa_usec_t usec = 0;
+    if (stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        // Interpolated from what the server last told, asked again when that is old.
+        if (now - toldAt_ > kTimingAge && AskTiming()) toldAt_ = now;
+        if (pa_.pa_stream_get_time(stream_, &usec) == 0) {
+            played_ = static_cast<std::int64_t>(usec) * rate_ / 1'000'000;
+            playedAt_ = now;
+        }
+    } else if (stream_) {
+        // The server went away: the rest plays on in silence, by the clock.
+        if (!failing_)
+            std::fprintf(stderr, "gyrola: the sound server went away: %s\n", Error().c_str());
+        failing_ = true;
+        played_ += std::chrono::duration_cast<std::chrono::microseconds>(now - playedAt_).count() *
+                   rate_ / 1'000'000;
+        playedAt_ = now;
+    }
+    // Once the server has run dry, everything written has been heard (its time stands where
+    // it last told it, a card buffer short).
+    const std::int64_t played = dry_ ? end_ : std::min(played_, end_);
+    pa_.pa_threaded_mainloop_unlock(loop_);
+    return played;
+}
+
+void PulseOutput::OnContextState(pa_context*, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->pa_.pa_threaded_mainloop_signal(output->loop_, 0);
+}
+
+void PulseOutput::OnUnderflow(pa_stream*, void* self) {
+    static_cast<PulseOutput*>(self)->dry_ = true;
+}
+
+void PulseOutput::OnStreamState(pa_stream*, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->pa_.pa_threaded_mainloop_signal(output->loop_, 0);
+}
+
+}  // namespace gyrola::device
