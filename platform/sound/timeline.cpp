@@ -39,15 +39,11 @@ float Library::ChannelGain(int channel) const {
 std::int64_t Library::Rewind() {
     // What the card has not taken yet is dropped, to be mixed again from the frame being
     // heard, where the change begins; the voices still hold what they made for it. A server
-    // replaces what it has not played yet from a short way past the frame being heard. A
-    // clock's output has taken everything mixed.
+    // replaces from the first frame it has not handed to its card, within what it holds (the
+    // mix and the silence written after it). A clock's output has taken everything mixed.
     if (onDemand_) return written_;
     if (push_) {
-        // Past the end of the mix the server plays the silence written after it, up to
-        // pushedEnd_.
-        if (outputOpen_) {
-            written_ = std::min(pushBase_ + push_->Replaceable(), std::max(written_, pushedEnd_));
-        }
+        if (outputOpen_) written_ = std::min(pushBase_ + push_->Replaceable(), pushedEnd_);
     } else {
         written_ = output_.Discard();
     }

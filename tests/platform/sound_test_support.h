@@ -65,15 +65,13 @@ inline std::int32_t LargestStep(const std::vector<std::int16_t>& heard, std::siz
     return largest;
 }
 
-/// The largest step the low tone may make: its own steepest, the ramp's slope over 5 ms, and
-/// the dither's two steps.
-inline double LowToneStepLimit() {
-    const double toneStep = kLowToneAmplitude * 2 * 3.14159265 * kLowToneHz / kLowToneRate;
-    const double rampSlope = kLowToneAmplitude / (kLowToneRate * kRampMs / 1000.0);
-    return toneStep + rampSlope + 4;
-}
+/// The low tone's own steepest step, and the largest it may make: that, the ramp's slope over
+/// 5 ms, and the dither's two steps.
 inline double LowToneOwnStep() {
     return kLowToneAmplitude * 2 * 3.14159265 * kLowToneHz / kLowToneRate;
+}
+inline double LowToneStepLimit() {
+    return LowToneOwnStep() + kLowToneAmplitude / (kLowToneRate * kRampMs / 1000.0) + 4;
 }
 
 /// Waits (ten seconds at most, for a loaded machine) until `done` holds.

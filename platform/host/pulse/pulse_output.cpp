@@ -66,7 +66,7 @@ bool PulseOutput::ConnectContext(std::string* why) {
     };
     context_ = pa_.pa_context_new(pa_.pa_threaded_mainloop_get_api(loop_), "Gyrola");
     if (!context_) return fail("cannot make a libpulse context");
-    pa_.pa_context_set_state_callback(context_, &OnContextState, this);
+    pa_.pa_context_set_state_callback(context_, &OnState<pa_context>, this);
     if (pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return fail("no sound server: " + Error());
     }
@@ -150,7 +150,7 @@ std::optional<AudioSpec> PulseOutput::Open(const AudioSpec& wanted, AudioPull) {
     stream_ = pa_.pa_stream_new_with_proplist(context_, "Music", &spec, nullptr, properties);
     pa_.pa_proplist_free(properties);
     if (!stream_) return Fail("cannot make a stream: " + Error());
-    pa_.pa_stream_set_state_callback(stream_, &OnStreamState, this);
+    pa_.pa_stream_set_state_callback(stream_, &OnState<pa_stream>, this);
     pa_.pa_stream_set_underflow_callback(stream_, &OnUnderflow, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = UINT32_MAX;
@@ -199,20 +199,16 @@ void PulseOutput::Close() {
     pa_.pa_threaded_mainloop_unlock(loop_);
 }
 
-void PulseOutput::Send(std::int64_t at, const void* data, std::int64_t frames) {
+void PulseOutput::Write(std::int64_t at, std::span<const std::int16_t> samples) {
+    const auto frames = static_cast<std::int64_t>(samples.size()) * 2 / frameBytes_;
+    pa_.pa_threaded_mainloop_lock(loop_);
     if (stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
-        pa_.pa_stream_write(stream_, data, static_cast<std::size_t>(frames * frameBytes_), nullptr,
-                            (at - sent_) * frameBytes_, PA_SEEK_RELATIVE);
+        pa_.pa_stream_write(stream_, samples.data(), static_cast<std::size_t>(frames * frameBytes_),
+                            nullptr, (at - sent_) * frameBytes_, PA_SEEK_RELATIVE);
     }
     sent_ = at + frames;
     end_ = std::max(end_, sent_);
     dry_ = false;
-}
-
-void PulseOutput::Write(std::int64_t at, std::span<const std::int16_t> samples) {
-    const auto frames = static_cast<std::int64_t>(samples.size()) * 2 / frameBytes_;
-    pa_.pa_threaded_mainloop_lock(loop_);
-    Send(at, samples.data(), frames);
     pa_.pa_threaded_mainloop_unlock(loop_);
 }
 
@@ -257,18 +253,8 @@ std::int64_t PulseOutput::Played() {
     return played;
 }
 
-void PulseOutput::OnContextState(pa_context*, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
-    output->pa_.pa_threaded_mainloop_signal(output->loop_, 0);
-}
-
 void PulseOutput::OnUnderflow(pa_stream*, void* self) {
     static_cast<PulseOutput*>(self)->dry_ = true;
-}
-
-void PulseOutput::OnStreamState(pa_stream*, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
-    output->pa_.pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
 }  // namespace gyrola::device

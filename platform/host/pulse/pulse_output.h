@@ -37,12 +37,15 @@ class PulseOutput final : public PushOutput {
     bool ConnectContext(std::string* why);
     void DropStream();
     void DropContext();
-    void Send(std::int64_t at, const void* data, std::int64_t frames);
     std::string Error() const;
     bool AskTiming();
     std::nullopt_t Fail(const std::string& why);
-    static void OnContextState(pa_context* context, void* self);
-    static void OnStreamState(pa_stream* stream, void* self);
+    // A context's or stream's state changed: whoever waits on the loop looks again.
+    template <typename Object>
+    static void OnState(Object*, void* self) {
+        auto* output = static_cast<PulseOutput*>(self);
+        output->pa_.pa_threaded_mainloop_signal(output->loop_, 0);
+    }
     static void OnUnderflow(pa_stream* stream, void* self);
 
     const PulseCalls& pa_;
