@@ -8,12 +8,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "desktop/desktop_fixture.h"
-#include "desktop/pulse_server.h"
 #include "support/album_check.h"
 #include "support/face_points.h"
+#include "support/monitor_recording.h"
+#include "support/pulse_server.h"
+#include "support/read_file.h"
 
 namespace gyrola::test {
 namespace {
@@ -57,15 +58,12 @@ class DesktopSoundTest : public DesktopTest {
 
     // Waits (a minute at most) until `recording` has gone on for the album's length and a
     // little more since its first sound, then finds the album there.
-    static AlbumHeard AwaitAlbum(const std::function<std::string()>& recording,
+    static AlbumHeard AwaitAlbum(const std::function<std::vector<std::int16_t>()>& recording,
                                  const std::vector<std::int16_t>& album) {
         const auto end = std::chrono::steady_clock::now() + 60s;
         std::vector<std::int16_t> heard;
         while (std::chrono::steady_clock::now() < end) {
-            const std::string bytes = recording();
-            std::vector<std::int16_t> stereo(bytes.size() / 2);
-            std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
-            heard = Left(stereo);
+            heard = Left(recording());
             const auto sound =
                 std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; });
             if (sound != heard.end() &&
@@ -87,8 +85,10 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughSdlsOutput) {
     ASSERT_TRUE(PlayFolder(window));
     const AlbumHeard found = AwaitAlbum(
         [&] {
-            std::ifstream in(raw, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
+            const std::string bytes = ReadFile(raw);
+            std::vector<std::int16_t> stereo(bytes.size() / 2);
+            std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
+            return stereo;
         },
         album);
     ASSERT_TRUE(found.found);
@@ -111,8 +111,8 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughASoundServerAtTheFilesRat
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         // The sink runs, and is recorded, before the player plays into it.
         const auto silence = pulse->Silence(kAlbumRate);
-        const auto recorder = pulse->Record(kAlbumRate);
-        for (int i = 0; i < 100 && recorder->out().size() < 4 * kAlbumRate / 10; ++i) {
+        const MonitorRecording recording(*pulse, kAlbumRate);
+        for (int i = 0; i < 100 && recording.frames() < kAlbumRate / 10; ++i) {
             std::this_thread::sleep_for(100ms);
         }
         auto player = SoundPlayer(env);
@@ -129,7 +129,7 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughASoundServerAtTheFilesRat
             formats = pulse->SinkInputFormats();
         }
         EXPECT_EQ(formats, (std::vector<std::string>(2, "s16le 2ch 44100Hz")));
-        const AlbumHeard found = AwaitAlbum([&] { return recorder->out(); }, album);
+        const AlbumHeard found = AwaitAlbum([&] { return recording.Samples(); }, album);
         const bool exact =
             found.found && found.gain == 1.0 && found.worst == 0 && found.outside == 0;
         if (!exact && pulse->Underruns() > underruns) continue;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace gyrola::test {
@@ -23,28 +24,6 @@ struct Capture {
     int height = 0;
     std::vector<std::uint32_t> pixels;
     std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-/// A program started on the server, with its output kept in files.
-class Process {
-  public:
-    Process(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::filesystem::path& outputDir);
-    ~Process();  // kills the program if it still runs
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
-    /// The exit status once it ends within `timeout`; nothing while it runs (or on a signal,
-    /// -1).
-    std::optional<int> Wait(std::chrono::milliseconds timeout);
-    std::string out() const;
-    std::string err() const;
-
-  private:
-    pid_t pid_ = -1;
-    std::filesystem::path out_;
-    std::filesystem::path err_;
 };
 
 class XSession {

@@ -1,4 +1,4 @@
-#include "desktop/pulse_server.h"
+#include "support/pulse_server.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@ namespace gyrola::test {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<PulseServer> PulseServer::Start(std::string* why) {
+std::unique_ptr<PulseServer> PulseServer::Start(std::string* why, int sinkRate) {
     if (access("/usr/bin/pulseaudio", X_OK) != 0 || access("/usr/bin/parec", X_OK) != 0) {
         *why = "pulseaudio and pulseaudio-utils are not installed";
         return nullptr;
@@ -21,8 +21,10 @@ std::unique_ptr<PulseServer> PulseServer::Start(std::string* why) {
     std::filesystem::create_directories(run);
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
     server->socket_ = run / "pulse" / "native";
+    std::string sink = "--load=module-null-sink sink_name=null";
+    if (sinkRate) sink += " rate=" + std::to_string(sinkRate);
     std::vector<std::string> args = {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                                     "--load=module-null-sink sink_name=null",
+                                     sink,
                                      // Clients need no cookie: the socket is in a folder only its
                                      // owner can enter.
                                      "--load=module-native-protocol-unix auth-anonymous=1",
@@ -55,17 +57,8 @@ std::vector<std::string> PulseServer::ClientEnv() const {
 }
 
 std::unique_ptr<Process> PulseServer::Silence(int rate) const {
-    return std::make_unique<Process>(
-        std::vector<std::string>{"pacat", "--playback", "--raw", "--format=s16le", "--channels=2",
-                                 "--rate=" + std::to_string(rate), "/dev/zero"},
-        ClientEnv(), dir_.path());
-}
-
-std::unique_ptr<Process> PulseServer::Record(int rate) const {
-    return std::make_unique<Process>(
-        std::vector<std::string>{"parec", "--raw", "--device=null.monitor", "--format=s16le",
-                                 "--channels=2", "--rate=" + std::to_string(rate)},
-        ClientEnv(), dir_.path());
+    return std::make_unique<Process>(std::vector<std::string>{FINE_SILENCE, std::to_string(rate)},
+                                     ClientEnv(), dir_.path());
 }
 
 int PulseServer::Underruns() const {

@@ -1,6 +1,7 @@
 // A PulseAudio server of the test's own, as desktop users hear the player through: a null sink
-// whose monitor a recorder takes down, on a private socket. Started as Debian's pulseaudio is
-// run for measuring, waited for until its socket answers, and ended with the test.
+// whose monitor a recorder takes down (support/monitor_recording.h), on a private socket. Started
+// as Debian's pulseaudio is run for measuring, waited for until its socket answers, and ended with
+// the test.
 #pragma once
 
 #include <chrono>
@@ -9,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "desktop/x_session.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace gyrola::test {
 
 class PulseServer {
   public:
-    /// The server; null, with the reason in `*why`, when none can start.
-    static std::unique_ptr<PulseServer> Start(std::string* why);
+    /// The server, its sink at `sinkRate` (0: the server's own, 44,100 Hz); null, with the
+    /// reason in `*why`, when none can start.
+    static std::unique_ptr<PulseServer> Start(std::string* why, int sinkRate = 0);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
@@ -25,10 +27,11 @@ class PulseServer {
     /// Environment entries that make a client use this server.
     std::vector<std::string> ClientEnv() const;
     /// Plays silence into the null sink, so that it runs (and its monitor records) whether the
-    /// player plays or not.
+    /// player plays or not, in pieces so short that its monitor records only what was heard:
+    /// what a player writes over what the sink rendered ahead is recorded as it is heard.
     std::unique_ptr<Process> Silence(int rate) const;
-    /// Records the null sink's monitor (16-bit stereo at `rate`) into its output file.
-    std::unique_ptr<Process> Record(int rate) const;
+    /// Its own folder, for the files of the programs it serves.
+    const std::filesystem::path& dir() const { return dir_.path(); }
     /// The sample format of each stream playing into the sink, as `pactl` writes it
     /// ("s16le 2ch 44100Hz").
     std::vector<std::string> SinkInputFormats() const;
