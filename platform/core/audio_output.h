@@ -47,10 +47,10 @@ class AudioOutput {
     /// Starts pulling from `pull`. `wanted.rate` 0 asks for the output's own rate (the sound
     /// card's, so that nothing resamples after the library); another rate is taken as asked.
     /// Returns the format it pulls in, nothing when no output device can be opened (and
-    /// `pull` is never called). A Push output takes no pull; its `bufferFrames` are about the
-    /// frames after the one being heard that it can no longer replace. An output may be opened
-    /// and closed again and again, by one thread at a time (a Callback output by the library's
-    /// thread while it runs).
+    /// `pull` is never called). A Push output takes no pull; its `bufferFrames` are what the
+    /// server renders ahead of the frame being heard, which the library keeps written beyond. An
+    /// output may be opened and closed again and again, by one thread at a time (a Callback output
+    /// by the library's thread while it runs).
     virtual std::optional<AudioSpec> Open(const AudioSpec& wanted, AudioPull pull) = 0;
     /// Stops pulling: once it returns, the pull of the last Open is not called again.
     virtual void Close() = 0;

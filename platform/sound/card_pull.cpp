@@ -2,9 +2,9 @@
 // copies from the ready buffer, which the library's thread keeps filled in large pieces. Each
 // change is mixed again from the frame being heard and the first of it handed over at once,
 // so that it is heard within a device buffer. A sound server is written to in the same large
-// pieces, and a change written again over what it has not handed to its card yet. The output stays
-// open while a stream is open, and closes once nothing has been open for a while, so that an idle
-// player wakes nothing.
+// pieces, silence where nothing sounds, and a change written again over what it holds from the
+// first frame it can still replace. The output stays open while a stream is open, and closes
+// once nothing has been open for a while, so that an idle player wakes nothing.
 #include <algorithm>
 #include <limits>
 
@@ -14,9 +14,13 @@ namespace gyrola::device::sound {
 
 namespace {
 
-// Sound mixed ahead: the buffer is topped up to this and refilled when half of it is left, so
-// the thread wakes about twice a second while a stream plays.
+// Sound mixed ahead for a card: the buffer is topped up to this and refilled when half of it is
+// left, so the thread wakes about twice a second while a stream plays.
 constexpr int kAheadMs = 1000;
+// A server is written this far beyond what it renders ahead, and written again once it holds
+// no more than the margin beyond that: the thread wakes once a second, and may wake late.
+constexpr int kServerAheadMs = 1500;
+constexpr int kServerMarginMs = 500;
 // The output closes once no stream has been open for this long.
 constexpr auto kCloseAfter = std::chrono::milliseconds(2000);
 // An output that cannot be opened again is tried again after this.
@@ -28,25 +32,27 @@ constexpr int kTopUpMs = 100;
 
 }  // namespace
 
-int Library::FillTarget() const {
-    if (push_) return mixRate_ * kAheadMs / 1000;
+std::int64_t Library::FillTarget() const {
+    // A server renders its device buffer ahead of the frame being heard: it is given more.
+    if (push_) return deviceFrames_ + Frames(kServerAheadMs);
     // Half of it must hold the card's largest pull and a block more, however much that is.
-    const int pull = std::max(deviceFrames_, output_.largestPull()) + kBlockFrames;
-    return std::min(output_.capacity(), std::max(mixRate_ * kAheadMs / 1000, 2 * pull));
+    const std::int64_t pull = std::max(deviceFrames_, output_.largestPull()) + kBlockFrames;
+    return std::min<std::int64_t>(output_.capacity(), std::max(Frames(kAheadMs), 2 * pull));
+}
+
+std::int64_t Library::RefillLevel() const {
+    return push_ ? deviceFrames_ + Frames(kServerMarginMs) : FillTarget() / 2;
 }
 
 void Library::FillAhead(std::int64_t upTo) {
-    // Mixed no further than any voice sounds: the card plays silence from an empty buffer. A
-    // server is given silence while nothing sounds, so that it never runs dry while a stream is
-    // open: what follows is written over what it holds, as any change.
-    const std::int64_t until =
-        push_ && voices_.empty() ? std::numeric_limits<std::int64_t>::max()
-                                 : SoundUntil().value_or(std::numeric_limits<std::int64_t>::max());
-    upTo = std::min(upTo, until);
+    // A server is given silence where nothing sounds, so that it never runs dry while the
+    // output is open: what follows is written over what it holds, as any change.
     if (push_) {
-        PushAhead(upTo, until);
+        PushAhead(upTo);
         return;
     }
+    // Mixed no further than any voice sounds: the card plays silence from an empty buffer.
+    upTo = std::min(upTo, SoundUntil().value_or(std::numeric_limits<std::int64_t>::max()));
     std::int16_t block[2 * kBlockFrames];
     while (written_ < upTo) {
         const auto n =
@@ -56,29 +62,21 @@ void Library::FillAhead(std::int64_t upTo) {
     }
 }
 
-void Library::PushAhead(std::int64_t upTo, std::int64_t until) {
+void Library::PushAhead(std::int64_t upTo) {
     // One write for all of it: each is a message the server wakes for, and a change must come
-    // whole (PushOutput::Write). Where the mix now ends before what the server holds, what it
-    // held there is silenced in the same write.
+    // whole (PushOutput::Write). It always reaches past what the server held, for the frame
+    // being heard only moves on.
     const std::int64_t at = written_;
-    const std::int64_t mixed = std::max(upTo, at);
-    const bool silence = mixed >= until && silentFrom_ > mixed && pushedEnd_ > mixed;
-    const std::int64_t end = silence ? pushedEnd_ : mixed;
-    if (end <= at) return;
-    pushed_.resize(2 * static_cast<std::size_t>(end - at));
-    std::int16_t* out = pushed_.data();
-    while (written_ < mixed) {
+    if (upTo <= at) return;
+    pushed_.resize(2 * static_cast<std::size_t>(upTo - at));
+    for (std::int16_t* out = pushed_.data(); written_ < upTo;) {
         const auto n =
-            static_cast<std::size_t>(std::min<std::int64_t>(kBlockFrames, mixed - written_));
+            static_cast<std::size_t>(std::min<std::int64_t>(kBlockFrames, upTo - written_));
         MixBlock(std::span(out, 2 * n));
         out += 2 * n;
     }
-    std::fill(out, pushed_.data() + pushed_.size(), std::int16_t{0});
     push_->Write(at - pushBase_, pushed_);
-    silentFrom_ = silence ? mixed : std::max(silentFrom_, end);
-    pushedEnd_ = std::max(pushedEnd_, end);
-    // The silence is on the timeline: what comes next follows it, or is written over it.
-    written_ = end;
+    pushedEnd_ = std::max(pushedEnd_, upTo);
 }
 
 void Library::TopUp() {
@@ -96,9 +94,8 @@ std::chrono::milliseconds Library::UntilNeeded() const {
     // above that has been taken, a notice is due when the frames before it have.
     std::int64_t frames = std::numeric_limits<std::int64_t>::max();
     const std::int64_t heard = Heard();
-    if (SoundUntil().value_or(std::numeric_limits<std::int64_t>::max()) > written_ ||
-        (push_ && voices_.empty())) {
-        frames = Buffered() - FillTarget() / 2;
+    if (push_ || SoundUntil().value_or(std::numeric_limits<std::int64_t>::max()) > written_) {
+        frames = Buffered() - RefillLevel();
     }
     if (const auto due = NextNotice()) frames = std::min(frames, *due - heard);
     // A voice heard to its end is let go, and the output closed once none is left.
@@ -118,7 +115,7 @@ bool Library::OpenOutput(Lock& lock) {
     lock.lock();
     outputOpen_ = opened;
     pushBase_ = written_;
-    pushedEnd_ = silentFrom_ = written_;
+    pushedEnd_ = written_;
     return opened;
 }
 

@@ -5,11 +5,11 @@
 // rate. An output that pulls sound on its own real-time thread (the desktop's sound card) takes
 // frames from a ready buffer that the thread keeps filled (card_pull.cpp); a change the player
 // makes is heard at once, for what is buffered but not yet taken is mixed again. A sound server
-// (the desktop's, when it has one) is written to a second ahead, and takes a change as a
-// rewrite of what it has not handed to its sound card yet (card_pull.cpp too). An output driven by
-// the device clock (headless) asks for frames as the clock advances, and the thread mixes
-// exactly those, with every change the player made up to that moment in effect
-// (clock_pull.cpp). The output says which it is (AudioOutput::PullModel).
+// (the desktop's, when it has one) is written to well ahead of what it renders, silence where
+// nothing sounds, and takes a change as a rewrite from the first frame it can still replace
+// (card_pull.cpp too). An output driven by the device clock (headless) asks for frames as the
+// clock advances, and the thread mixes exactly those, with every change the player made up to
+// that moment in effect (clock_pull.cpp). The output says which it is (AudioOutput::PullModel).
 //
 // A stream's end notice goes out a short lead before its last frame is heard, so that the
 // player can open the next track in time: a stream played within that lead starts at the
@@ -130,9 +130,10 @@ class Library {
 
     // Pulled by a sound card's thread (card_pull.cpp).
     void RunBuffered(Lock& lock);
-    int FillTarget() const;
+    std::int64_t FillTarget() const;
+    std::int64_t RefillLevel() const;
     void FillAhead(std::int64_t upTo);
-    void PushAhead(std::int64_t upTo, std::int64_t until);
+    void PushAhead(std::int64_t upTo);
     void TopUp();
     std::chrono::milliseconds UntilNeeded() const;
     void Linger(Lock& lock);
@@ -153,7 +154,6 @@ class Library {
     std::uint64_t baseFrames_ = 0;      // frames the clock had counted when the output opened
     std::int64_t pushBase_ = 0;         // the frame a pushed output's count starts at
     std::int64_t pushedEnd_ = 0;        // the frame after the last one it was given
-    std::int64_t silentFrom_ = 0;       // what it was given from here to pushedEnd_ is silence
     std::vector<std::int16_t> pushed_;  // mixed for it, written in one piece
     AudioPull pull_;                    // what the output pulls from, kept for each reopening
 

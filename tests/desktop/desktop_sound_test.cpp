@@ -103,7 +103,8 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughASoundServerAtTheFilesRat
     const auto pulse = PulseServer::Start(&why);
     if (!pulse) GTEST_SKIP() << why;
     const auto album = DecodeJoined(PlaceAlbum());
-    // The player writes to the server itself (no SDL_AUDIODRIVER), a second ahead.
+    // The player writes to the server itself (no SDL_AUDIODRIVER), well ahead: each join is
+    // written over the silence the server rendered past the track's end.
     const auto env = pulse->ClientEnv();
     // A recording in which the server itself ran dry (the machine starved it of time) says
     // nothing of the joins: it is made again, a few times at most.

@@ -1,7 +1,7 @@
-// A sound server written to ahead: the library writes a second at a time, so the server never
-// runs dry while music plays; a pause, a resume and a volume change are written again over
-// what the server holds, heard within the frames it can no longer replace and a ramp, without
-// a step.
+// A sound server written to ahead: the library writes a second at a time beyond what the server
+// renders, so it never runs dry while music plays; a pause, a resume and a volume change are
+// written again over what the server holds, heard within the frames it can no longer replace and a
+// ramp, without a step.
 #include "sound_test_support.h"
 
 namespace gyrola::test {

@@ -9,23 +9,28 @@ namespace gyrola::device {
 
 namespace {
 
-// What the server keeps in its sound card's buffer: a change, written past it, is heard about
-// this much after the call. What the server holds beyond it (the library writes a second
-// ahead) it has not handed on, and a write replaces it. Shorter, and the server wakes more.
-constexpr int kCardMs = 40;
+// What the server keeps rendered ahead of the frame being heard (its sound card's buffer, kept
+// full): it wakes for its card about this often.
+constexpr int kAheadMs = 1000;
 // What the server asks for at a time: the card's buffer is what it holds beyond twice this
 // (it is not asked to adjust). The library writes regardless, in its own pieces.
-constexpr int kRequestMs = 100;
-// After running dry, the server starts again once it has this much.
-constexpr int kStartMs = 20;
-// A change begins this far past what the server has handed on: time for the write to reach it.
-constexpr int kReachMs = 10;
-// What the server last told of its time is asked again once it is this old.
-constexpr auto kTimingAge = std::chrono::milliseconds(100);
+constexpr int kRequestMs = 250;
+// A change begins this far past the frame being heard, or past what the server has handed on
+// to a sink that cannot take it back: time for the write to reach the server.
+constexpr int kReachMs = 20;
+// What the server last told of its time is asked again once it is this old; in between, the
+// time runs on by the clock.
+constexpr auto kTimingAge = std::chrono::milliseconds(1000);
 // The rate asked for when the server names none.
 constexpr int kFallbackRate = 44100;
 // PulseAudio's own server calls itself this; others that speak its protocol do not.
 constexpr const char* kOwnServer = "pulseaudio";
+
+// A sink whose latency the server sets renders ahead and takes back what it rendered when the
+// stream's data there changes (a sound card's does); one of fixed latency plays what it took.
+bool TakesBack(const pa_sink_info& sink) {
+    return (sink.flags & PA_SINK_DYNAMIC_LATENCY) != 0;
+}
 
 std::uint32_t Bytes(int rate, int ms, int frameBytes) {
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * ms / 1000 * frameBytes);
@@ -58,6 +63,15 @@ PulseOutput::~PulseOutput() {
     pa_.pa_threaded_mainloop_free(loop_);
 }
 
+bool PulseOutput::Await(pa_operation* asked, const bool& done) {
+    if (!asked) return false;
+    while (!done && pa_.pa_context_get_state(context_) == PA_CONTEXT_READY) {
+        pa_.pa_threaded_mainloop_wait(loop_);
+    }
+    pa_.pa_operation_unref(asked);
+    return done;
+}
+
 bool PulseOutput::ConnectContext(std::string* why) {
     const auto fail = [&](const std::string& reason) {
         if (why) *why = reason;
@@ -78,35 +92,60 @@ bool PulseOutput::ConnectContext(std::string* why) {
     struct Info {
         PulseOutput* self;
         std::string name;
-        int rate = 0;
         bool done = false;
-    } info{.self = this, .name = {}, .rate = 0, .done = false};
+    } info{.self = this, .name = {}, .done = false};
     const auto answer = [](pa_context*, const pa_server_info* server, void* data) {
         auto* info = static_cast<Info*>(data);
-        if (server) {
-            info->name = server->server_name ? server->server_name : "";
-            info->rate = static_cast<int>(server->sample_spec.rate);
-        }
+        if (server) info->name = server->server_name ? server->server_name : "";
         info->done = true;
         info->self->pa_.pa_threaded_mainloop_signal(info->self->loop_, 0);
     };
-    pa_operation* asked = pa_.pa_context_get_server_info(context_, answer, &info);
-    if (!asked) return fail("the sound server does not answer: " + Error());
-    while (!info.done && pa_.pa_context_get_state(context_) == PA_CONTEXT_READY) {
-        pa_.pa_threaded_mainloop_wait(loop_);
+    if (!Await(pa_.pa_context_get_server_info(context_, answer, &info), info.done)) {
+        return fail("the sound server does not answer: " + Error());
     }
-    pa_.pa_operation_unref(asked);
-    if (!info.done) return fail("the sound server went away: " + Error());
     if (info.name != kOwnServer) {
         return fail("the sound server is '" + info.name + "', not PulseAudio's own");
     }
-    serverRate_ = info.rate;
     return true;
+}
+
+void PulseOutput::OnSink(pa_context*, const pa_sink_info* info, int last, void* data) {
+    auto* sink = static_cast<Sink*>(data);
+    if (info) {
+        sink->found = true;
+        sink->rate = static_cast<int>(info->sample_spec.rate);
+        sink->takesBack = TakesBack(*info);
+    }
+    if (last) {
+        sink->done = true;
+        if (sink->output) sink->output->pa_.pa_threaded_mainloop_signal(sink->output->loop_, 0);
+    }
+}
+
+PulseOutput::Sink PulseOutput::AskSink(const char* name) {
+    Sink sink{.output = this};
+    Await(pa_.pa_context_get_sink_info_by_name(context_, name, &OnSink, &sink), sink.done);
+    return sink;
+}
+
+void PulseOutput::OnMoved(pa_stream* stream, void* self) {
+    // The user sent the music to another sink: until it is known, changes begin past what the
+    // server has handed on, which any sink plays as written.
+    auto* output = static_cast<PulseOutput*>(self);
+    output->takesBack_ = false;
+    const auto answer = [](pa_context*, const pa_sink_info* info, int, void* self) {
+        if (info) static_cast<PulseOutput*>(self)->takesBack_ = TakesBack(*info);
+    };
+    if (pa_operation* asked = output->pa_.pa_context_get_sink_info_by_index(
+            output->context_, output->pa_.pa_stream_get_device_index(stream), answer, output)) {
+        output->pa_.pa_operation_unref(asked);
+    }
 }
 
 void PulseOutput::DropStream() {
     if (!stream_) return;
     pa_.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_.pa_stream_set_moved_callback(stream_, nullptr, nullptr);
     pa_.pa_stream_disconnect(stream_);
     pa_.pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -141,7 +180,11 @@ std::optional<AudioSpec> PulseOutput::Open(const AudioSpec& wanted, AudioPull) {
         DropContext();
         if (std::string why; !ConnectContext(&why)) return Fail(why);
     }
-    rate_ = wanted.rate ? wanted.rate : (serverRate_ ? serverRate_ : kFallbackRate);
+    rate_ = wanted.rate;
+    if (!rate_) {
+        const Sink card = AskSink("@DEFAULT_SINK@");
+        rate_ = card.found && card.rate ? card.rate : kFallbackRate;
+    }
     frameBytes_ = wanted.channels * static_cast<int>(sizeof(std::int16_t));
     const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate_),
                               static_cast<std::uint8_t>(wanted.channels)};
@@ -154,8 +197,11 @@ std::optional<AudioSpec> PulseOutput::Open(const AudioSpec& wanted, AudioPull) {
     pa_.pa_stream_set_underflow_callback(stream_, &OnUnderflow, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = UINT32_MAX;
-    buffer.tlength = Bytes(rate_, kCardMs + 2 * kRequestMs, frameBytes_);
-    buffer.prebuf = Bytes(rate_, kStartMs, frameBytes_);
+    buffer.tlength = Bytes(rate_, kAheadMs + 2 * kRequestMs, frameBytes_);
+    // It starts, and after running dry starts again, once it holds all of that: it renders
+    // that far at once, and a stream started with less runs dry at once and again with every
+    // piece of the first write that reaches it.
+    buffer.prebuf = buffer.tlength;
     buffer.minreq = Bytes(rate_, kRequestMs, frameBytes_);
     buffer.fragsize = UINT32_MAX;
     // Its time is asked for when needed (Played, Replaceable), not on a timer of its own.
@@ -167,13 +213,19 @@ std::optional<AudioSpec> PulseOutput::Open(const AudioSpec& wanted, AudioPull) {
         if (!PA_STREAM_IS_GOOD(state)) return Fail("cannot play: " + Error());
         pa_.pa_threaded_mainloop_wait(loop_);
     }
+    Sink sink{.output = this};
+    Await(pa_.pa_context_get_sink_info_by_index(context_, pa_.pa_stream_get_device_index(stream_),
+                                                &OnSink, &sink),
+          sink.done);
+    takesBack_ = sink.found && sink.takesBack;
+    pa_.pa_stream_set_moved_callback(stream_, &OnMoved, this);
     sent_ = end_ = played_ = 0;
     dry_ = false;
     playedAt_ = std::chrono::steady_clock::now();
     failing_ = false;
     pa_.pa_threaded_mainloop_unlock(loop_);
     reach_ = static_cast<std::int64_t>(rate_) * kReachMs / 1000;
-    return AudioSpec{rate_, wanted.channels, rate_ * (kCardMs + kReachMs) / 1000};
+    return AudioSpec{rate_, wanted.channels, rate_ * kAheadMs / 1000};
 }
 
 bool PulseOutput::AskTiming() {
@@ -184,13 +236,9 @@ bool PulseOutput::AskTiming() {
         self->first->pa_.pa_threaded_mainloop_signal(self->first->loop_, 0);
     };
     std::pair<PulseOutput*, bool*> asker{this, &done};
-    pa_operation* asked = pa_.pa_stream_update_timing_info(stream_, answer, &asker);
-    if (!asked) return false;
-    while (!done && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
-        pa_.pa_threaded_mainloop_wait(loop_);
-    }
-    pa_.pa_operation_unref(asked);
-    return done;
+    if (!Await(pa_.pa_stream_update_timing_info(stream_, answer, &asker), done)) return false;
+    toldAt_ = std::chrono::steady_clock::now();
+    return true;
 }
 
 void PulseOutput::Close() {
@@ -212,13 +260,23 @@ void PulseOutput::Write(std::int64_t at, std::span<const std::int16_t> samples) 
     pa_.pa_threaded_mainloop_unlock(loop_);
 }
 
+std::int64_t PulseOutput::HeardNow() {
+    pa_usec_t usec = 0;
+    if (pa_.pa_stream_get_time(stream_, &usec) == 0) {
+        played_ = static_cast<std::int64_t>(usec) * rate_ / 1'000'000;
+        playedAt_ = std::chrono::steady_clock::now();
+    }
+    return played_;
+}
+
 std::int64_t PulseOutput::Replaceable() {
     pa_.pa_threaded_mainloop_lock(loop_);
     std::int64_t from = end_;
     if (stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY && !dry_ && AskTiming()) {
-        toldAt_ = std::chrono::steady_clock::now();
-        if (const pa_timing_info* timing = pa_.pa_stream_get_timing_info(stream_);
-            timing && !timing->read_index_corrupt) {
+        if (takesBack_) {
+            from = HeardNow() + reach_;
+        } else if (const pa_timing_info* timing = pa_.pa_stream_get_timing_info(stream_);
+                   timing && !timing->read_index_corrupt) {
             from = timing->read_index / frameBytes_ + reach_;
         }
     }
@@ -229,14 +287,10 @@ std::int64_t PulseOutput::Replaceable() {
 std::int64_t PulseOutput::Played() {
     pa_.pa_threaded_mainloop_lock(loop_);
     const auto now = std::chrono::steady_clock::now();
-    pa_usec_t usec = 0;
     if (stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
         // Interpolated from what the server last told, asked again when that is old.
-        if (now - toldAt_ > kTimingAge && AskTiming()) toldAt_ = now;
-        if (pa_.pa_stream_get_time(stream_, &usec) == 0) {
-            played_ = static_cast<std::int64_t>(usec) * rate_ / 1'000'000;
-            playedAt_ = now;
-        }
+        if (now - toldAt_ > kTimingAge) AskTiming();
+        HeardNow();
     } else if (stream_) {
         // The server went away: the rest plays on in silence, by the clock.
         if (!failing_)
