@@ -148,7 +148,8 @@ void Library::FadeOut(Stream& stream) {
 
 void Library::Unplay(Stream& stream) {
     // It stops where the change begins, so that a resume from there repeats nothing.
-    stream.stoppedAt = stream.PositionAt(stream.voice->noticed ? Heard() : Rewind());
+    const std::int64_t heard = stream.PositionAt(Heard());
+    stream.StopAt(stream.voice->noticed ? heard : stream.PositionAt(Rewind()), heard);
     channels_[static_cast<std::size_t>(stream.channel)].stream = 0;
     stream.channel = -1;
     if (stream.voice->noticed) {

@@ -33,6 +33,17 @@ int Stream::Report(std::int64_t frame) {
     return reportedMs_;
 }
 
+void Stream::StopAt(std::int64_t frame, std::int64_t heard) {
+    // Just before: no longer ago than a preempted caller takes between its two calls.
+    constexpr int kJustBeforeMs = 50;
+    const std::int64_t since =
+        heard - static_cast<std::int64_t>(decoder_->rate()) * kJustBeforeMs / 1000;
+    if (reportedMs_ >= 0 && reportedFrame_ >= since && reportedFrame_ <= frame) {
+        reportedFrame_ = frame;
+    }
+    stoppedAt = frame;
+}
+
 std::int64_t Stream::Limit() const {
     return decodedEnd_ >= 0 ? std::min(decodedEnd_, length_) : length_;
 }

@@ -33,6 +33,11 @@ class Stream {
     /// The milliseconds of source frame `frame`, remembered with the frame.
     int Report(std::int64_t frame);
 
+    /// It stands at source frame `frame`, where its stop begins, while `heard` is heard. A
+    /// position reported just before, when the change could not begin right there (what the
+    /// output can no longer replace plays on), gives back `frame`: a resume from the position
+    /// read at a pause repeats nothing.
+    void StopAt(std::int64_t frame, std::int64_t heard);
     /// From output frame `out` on, the stream plays from source frame `frame`.
     void StartAt(std::int64_t frame, std::int64_t out);
     /// Makes the frames of `voice` up to output frame `upTo`, decoding as needed; fewer when
@@ -76,7 +81,7 @@ class Stream {
     std::int64_t anchorOut_ = 0;
     std::int64_t decoded_ = 0;      // source frame after the last one decoded
     std::int64_t decodedEnd_ = -1;  // source frame where the data really ended, once known
-    int reportedMs_ = -1;           // the last time reported
+    int reportedMs_ = -1;           // the last time reported, and the frame it gives back
     std::int64_t reportedFrame_ = 0;
     bool seekPending_ = true;
     bool fileFailed_ = false;

@@ -65,5 +65,35 @@ TEST_F(SoundServerTest, ChangesAreWrittenOverWhatTheServerHoldsAndHeardAtOnceWit
     EXPECT_EQ(host_->lateWrites(), 0);
 }
 
+TEST_F(SoundServerTest, AResumeFromThePositionReadAtThePauseRepeatsNothing) {
+    // What the server can no longer replace plays on past the position read at the pause: the
+    // resume from that position continues where the sound stopped, not where it was read.
+    FSOUND_STREAM* stream = OpenLowTone();
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= 1000; }));
+    const int resumeMs = FSOUND_Stream_GetTime(stream);
+    FSOUND_Stream_Stop(stream);
+    HearUntil(host_->heardFrames(), kReplace + kRate / 2);
+    FSOUND_Stream_SetTime(stream, resumeMs);
+    FSOUND_Stream_Play(FSOUND_FREE, stream);
+    ASSERT_TRUE(WaitFor([&] { return FSOUND_Stream_GetTime(stream) >= 4900; }));
+    HearUntil(host_->heardFrames(), kRate / 2);
+
+    // The tone heard from its first frame to its last, less the pause between: all five
+    // seconds of it, once, give or take the ramps.
+    const std::vector<std::int16_t> heard = host_->heard();
+    std::vector<std::size_t> sounding;
+    for (std::size_t i = 0; i < heard.size() / 2; ++i) {
+        if (heard[2 * i] != 0) sounding.push_back(i);
+    }
+    ASSERT_FALSE(sounding.empty());
+    std::size_t pause = 0;
+    for (std::size_t k = 1; k < sounding.size(); ++k) {
+        pause = std::max(pause, sounding[k] - sounding[k - 1] - 1);
+    }
+    const auto toneFrames = static_cast<long>(sounding.back() + 1 - sounding.front() - pause);
+    EXPECT_NEAR(toneFrames, 5 * kRate, 2 * kRamp);
+}
+
 }  // namespace
 }  // namespace gyrola::test
