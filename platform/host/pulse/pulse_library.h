@@ -28,7 +28,6 @@
     X(pa_stream_disconnect)              \
     X(pa_stream_get_device_index)        \
     X(pa_stream_get_state)               \
-    X(pa_stream_get_time)                \
     X(pa_stream_get_timing_info)         \
     X(pa_stream_new_with_proplist)       \
     X(pa_stream_set_moved_callback)      \

@@ -205,8 +205,8 @@ std::optional<AudioSpec> PulseOutput::Open(const AudioSpec& wanted, AudioPull) {
     buffer.minreq = Bytes(rate_, kRequestMs, frameBytes_);
     buffer.fragsize = UINT32_MAX;
     // Its time is asked for when needed (Played, Replaceable), not on a timer of its own.
-    const auto flags = PA_STREAM_INTERPOLATE_TIMING;
-    if (pa_.pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+    if (pa_.pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr,
+                                       nullptr) < 0) {
         return Fail("cannot play: " + Error());
     }
     for (pa_stream_state_t state; (state = pa_.pa_stream_get_state(stream_)) != PA_STREAM_READY;) {
@@ -261,11 +261,25 @@ void PulseOutput::Write(std::int64_t at, std::span<const std::int16_t> samples) 
 }
 
 std::int64_t PulseOutput::HeardNow() {
-    pa_usec_t usec = 0;
-    if (pa_.pa_stream_get_time(stream_, &usec) == 0) {
-        played_ = static_cast<std::int64_t>(usec) * rate_ / 1'000'000;
-        playedAt_ = std::chrono::steady_clock::now();
+    // What the server last told: the frame it had read, less what its sink held rendered ahead,
+    // a little later for the time the answer took to come; and since, while it plays, the time
+    // gone by. Never back: a sink that takes back what it rendered reads it again. (libpulse's
+    // own interpolation runs on while a stream waits to start, and then catches up slowly.)
+    // Once the server has played all it held, what its sink rendered of it plays out by the
+    // clock.
+    const auto now = std::chrono::steady_clock::now();
+    if (dry_) {
+        played_ = std::min(end_, played_ + FramesSince(playedAt_, now));
+    } else if (const pa_timing_info* timing = pa_.pa_stream_get_timing_info(stream_);
+               timing && !timing->read_index_corrupt) {
+        std::int64_t usec = static_cast<std::int64_t>(timing->transport_usec) -
+                            static_cast<std::int64_t>(timing->sink_usec);
+        if (timing->playing) {
+            usec += std::chrono::duration_cast<std::chrono::microseconds>(now - toldAt_).count();
+        }
+        played_ = std::max(played_, timing->read_index / frameBytes_ + usec * rate_ / 1'000'000);
     }
+    playedAt_ = now;
     return played_;
 }
 
@@ -288,23 +302,28 @@ std::int64_t PulseOutput::Played() {
     pa_.pa_threaded_mainloop_lock(loop_);
     const auto now = std::chrono::steady_clock::now();
     if (stream_ && pa_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
-        // Interpolated from what the server last told, asked again when that is old.
-        if (now - toldAt_ > kTimingAge) AskTiming();
+        // From what the server last told, asked again when that is old, or when it was not
+        // playing then (it starts once it has enough, and its time then runs).
+        const pa_timing_info* told = pa_.pa_stream_get_timing_info(stream_);
+        if (!told || !told->playing || now - toldAt_ > kTimingAge) AskTiming();
         HeardNow();
     } else if (stream_) {
         // The server went away: the rest plays on in silence, by the clock.
         if (!failing_)
             std::fprintf(stderr, "gyrola: the sound server went away: %s\n", Error().c_str());
         failing_ = true;
-        played_ += std::chrono::duration_cast<std::chrono::microseconds>(now - playedAt_).count() *
-                   rate_ / 1'000'000;
+        played_ += FramesSince(playedAt_, now);
         playedAt_ = now;
     }
-    // Once the server has run dry, everything written has been heard (its time stands where
-    // it last told it, a card buffer short).
-    const std::int64_t played = dry_ ? end_ : std::min(played_, end_);
+    const std::int64_t played = std::min(played_, end_);
     pa_.pa_threaded_mainloop_unlock(loop_);
     return played;
+}
+
+std::int64_t PulseOutput::FramesSince(std::chrono::steady_clock::time_point from,
+                                      std::chrono::steady_clock::time_point to) const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(to - from).count() * rate_ /
+           1'000'000;
 }
 
 void PulseOutput::OnUnderflow(pa_stream*, void* self) {

@@ -55,6 +55,8 @@ class PulseOutput final : public PushOutput {
     bool AskTiming();
     Sink AskSink(const char* name);
     std::int64_t HeardNow();
+    std::int64_t FramesSince(std::chrono::steady_clock::time_point from,
+                             std::chrono::steady_clock::time_point to) const;
     std::nullopt_t Fail(const std::string& why);
     // A context's or stream's state changed: whoever waits on the loop looks again.
     template <typename Object>
