@@ -12,9 +12,12 @@
 #include "desktop/desktop_fixture.h"
 #include "support/album_check.h"
 #include "support/face_points.h"
+#include "support/fixture_once.h"
 #include "support/monitor_recording.h"
 #include "support/pulse_server.h"
 #include "support/read_file.h"
+#include "tools/audio/encoder.h"
+#include "tools/audio/synth.h"
 
 namespace gyrola::test {
 namespace {
@@ -23,19 +26,21 @@ using namespace std::chrono_literals;
 
 class DesktopSoundTest : public DesktopTest {
   protected:
-    // The odd album in the storage's one folder, and the volume at 100; its tracks.
-    std::vector<std::filesystem::path> PlaceAlbum() {
+    // `tracks` in the storage's one folder, and the volume at 100; the tracks.
+    std::vector<std::filesystem::path> Place(const std::vector<std::filesystem::path>& tracks) {
         const auto config = dir.path() / "config" / "gyrola";
         std::filesystem::create_directories(config);
         std::ofstream(config / "registry.reg")
             << "GYROLA REGISTRY 1\n\n[HKEY_CURRENT_USER\\Software\\Quillmere\\Gyrola]\n"
                "\"Volume\"=dword:00000064\n";
-        const auto tracks = SineAlbum(fixtures::OddAlbum(kAlbumRate), "album_odd");
-        const auto folder = dir.path() / "music" / "Sine";
+        const auto folder = dir.path() / "music" / "Tracks";
         std::filesystem::create_directories(folder);
         for (const auto& track : tracks)
             std::filesystem::copy_file(track, folder / track.filename());
         return tracks;
+    }
+    std::vector<std::filesystem::path> PlaceAlbum() {
+        return Place(SineAlbum(fixtures::OddAlbum(kAlbumRate), "album_odd"));
     }
 
     // The player with `sound` as its sound output's environment, run after `prefix`.
@@ -113,9 +118,7 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughASoundServerAtTheFilesRat
         // The sink runs, and is recorded, before the player plays into it.
         const auto silence = pulse->Silence(kAlbumRate);
         const MonitorRecording recording(*pulse, kAlbumRate);
-        for (int i = 0; i < 100 && recording.frames() < kAlbumRate / 10; ++i) {
-            std::this_thread::sleep_for(100ms);
-        }
+        ASSERT_TRUE(recording.AwaitRunning());
         auto player = SoundPlayer(env);
         const std::string window = FaceWindow();
         ASSERT_FALSE(window.empty()) << player->err();
@@ -142,6 +145,93 @@ TEST_F(DesktopSoundTest, AnAlbumPlaysWithoutAGapThroughASoundServerAtTheFilesRat
         return;
     }
     FAIL() << "the sound server ran dry in every attempt: the machine is too busy to tell";
+}
+
+// A sweep of 12 s at half scale, from 100 to 800 Hz: no two stretches of it alike, and a cut
+// anywhere a step far above its own.
+constexpr std::int64_t kSweepFrames = 12 * kAlbumRate;
+std::filesystem::path SweepTrack() {
+    return FixtureOnce("sweep", "sweep.mp3", [](const std::filesystem::path& file) {
+        fixtures::EncodeMp3(fixtures::Sweep(kAlbumRate, 2, kSweepFrames, 100, 800, 0.5), file,
+                            {"-b", "320", "--cbr"});
+    });
+}
+
+TEST_F(DesktopSoundTest, ThroughASoundServerAPauseAndAResumeAreHeardAtOnceWithoutAClickOrARepeat) {
+    std::string why;
+    const auto pulse = PulseServer::Start(&why);
+    if (!pulse) GTEST_SKIP() << why;
+    const auto decoded = Mpg123Decode(Place({SweepTrack()})[0]).left;
+    const auto silence = pulse->Silence(kAlbumRate);
+    const MonitorRecording recording(*pulse, kAlbumRate);
+    ASSERT_TRUE(recording.AwaitRunning());
+    auto player = SoundPlayer(pulse->ClientEnv());
+    const std::string window = FaceWindow();
+    ASSERT_FALSE(window.empty()) << player->err();
+    ASSERT_TRUE(PlayFolder(window));
+
+    // Once a second of the sweep is heard: paused, resumed, paused and resumed again, each
+    // once the last is heard. The server renders a second ahead: a change it did not take
+    // back would be heard up to a second late.
+    const auto heardFor = [&](double frame, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (static_cast<double>(recording.frames()) >= frame + seconds * kAlbumRate)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+    const auto firstSound = [&] {
+        const auto left = Left(recording.Samples());
+        return static_cast<double>(
+            std::find_if(left.begin(), left.end(), [](std::int16_t s) { return s != 0; }) -
+            left.begin());
+    };
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (firstSound() >= static_cast<double>(recording.frames()) &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(heardFor(firstSound(), 1.0));
+    std::vector<MonitorRecording::Clock::time_point> keys;
+    for (int i = 0; i < 4; ++i) {
+        keys.push_back(MonitorRecording::Clock::now());
+        ASSERT_TRUE(x->Key(window, "space"));
+        ASSERT_TRUE(heardFor(recording.FrameAt(keys.back()), 0.6));
+    }
+
+    // The sweep heard in three stretches, each going on where the last stopped, give or take
+    // the ramp both sides of a pause share; never a step above the sweep's own and the ramp's.
+    const auto heard = Left(recording.Samples());
+    const auto matches = FindMatches(heard, decoded, kAlbumRate / 10);
+    ASSERT_EQ(matches.size(), 3u);
+    const std::size_t ramp = kAlbumRate * 5 / 1000;
+    const double ownStep = 0.5 * 32767 * 2 * 3.14159265 * 800 / kAlbumRate;
+    const double stepLimit = ownStep + 0.5 * 32767 / ramp + 4;
+    for (std::size_t k = 0; k + 1 < matches.size(); ++k) {
+        SCOPED_TRACE("pause " + std::to_string(k + 1));
+        const Match& before = matches[k];
+        const Match& after = matches[k + 1];
+        const std::size_t stopped = before.decoded + before.frames;
+        EXPECT_GE(after.decoded, stopped) << "repeated";
+        EXPECT_LE(after.decoded, stopped + ramp) << "lost";
+        const std::size_t from = before.heard + before.frames - 1;
+        const std::size_t to = after.heard + 1;
+        EXPECT_LE(LargestStep(std::span(heard).subspan(from - 100, to - from + 200)), stepLimit);
+        // A change is heard (its ramp begins) within a little of the key however busy the
+        // machine: about 25 ms (scripts/listen tells), never near the second the server
+        // rendered ahead.
+        const double pauseMs = (double(from) - recording.FrameAt(keys[2 * k])) * 1000 / kAlbumRate;
+        const double resumeMs =
+            (double(after.heard) - double(ramp) - recording.FrameAt(keys[2 * k + 1])) * 1000 /
+            kAlbumRate;
+        EXPECT_LT(pauseMs, 300);
+        EXPECT_LT(resumeMs, 300);
+        EXPECT_GT(pauseMs, 0);
+        EXPECT_GT(resumeMs, 0);
+    }
+    EXPECT_FALSE(player->Wait(0ms)) << player->err();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "sound_test_host.h"
+#include "support/album_check.h"
 #include "support/test_device.h"
 #include "tools/audio/fixtures.h"
 #include "win/sound.h"
@@ -56,13 +57,11 @@ inline const std::filesystem::path& LowTone() {
     return path;
 }
 
-/// The largest step between two neighbouring samples of the left channel from frame `from` on.
-inline std::int32_t LargestStep(const std::vector<std::int16_t>& heard, std::size_t from) {
-    std::int32_t largest = 0;
-    for (std::size_t i = from + 1; i < heard.size() / 2; ++i) {
-        largest = std::max(largest, std::abs(heard[2 * i] - heard[2 * i - 2]));
-    }
-    return largest;
+/// The largest step between two neighbouring samples of the left channel of interleaved
+/// stereo from frame `from` on.
+inline int LargestStep(const std::vector<std::int16_t>& heard, std::size_t from) {
+    const std::vector<std::int16_t> left = Left(heard);
+    return LargestStep(std::span(left).subspan(std::min(from, left.size())));
 }
 
 /// The low tone's own steepest step, and the largest it may make: that, the ramp's slope over

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace gyrola::test {
 
@@ -64,6 +65,43 @@ std::vector<std::int16_t> Left(std::span<const std::int16_t> stereo) {
     left.reserve(stereo.size() / 2);
     for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) left.push_back(stereo[i]);
     return left;
+}
+
+std::vector<Match> FindMatches(std::span<const std::int16_t> heard,
+                               std::span<const std::int16_t> decoded, std::size_t least) {
+    // A stretch is found by its first samples, and followed for as long as it agrees.
+    constexpr std::size_t kKey = 32;
+    std::vector<Match> matches;
+    for (std::size_t at = 0; at + kKey <= heard.size();) {
+        const auto key = heard.subspan(at, kKey);
+        if (std::all_of(key.begin(), key.end(), [](std::int16_t s) { return s == 0; })) {
+            at += kKey;
+            continue;
+        }
+        const auto found = std::search(decoded.begin(), decoded.end(),
+                                       std::boyer_moore_horspool_searcher(key.begin(), key.end()));
+        if (found == decoded.end()) {
+            ++at;
+            continue;
+        }
+        Match match{at, static_cast<std::size_t>(found - decoded.begin()), 0};
+        while (match.heard + match.frames < heard.size() &&
+               match.decoded + match.frames < decoded.size() &&
+               heard[match.heard + match.frames] == decoded[match.decoded + match.frames]) {
+            ++match.frames;
+        }
+        if (match.frames >= least) matches.push_back(match);
+        at += match.frames;
+    }
+    return matches;
+}
+
+int LargestStep(std::span<const std::int16_t> x) {
+    int largest = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        largest = std::max(largest, std::abs(x[i] - x[i - 1]));
+    }
+    return largest;
 }
 
 AlbumHeard FindAlbum(std::span<const std::int16_t> heard, std::span<const std::int16_t> album) {

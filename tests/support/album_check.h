@@ -35,6 +35,9 @@ std::vector<std::int16_t> DecodeJoined(const std::vector<std::filesystem::path>&
 /// The left channel of interleaved stereo samples.
 std::vector<std::int16_t> Left(std::span<const std::int16_t> stereo);
 
+/// The largest difference between neighbouring samples of `x`: a click's mark.
+int LargestStep(std::span<const std::int16_t> x);
+
 struct AlbumHeard {
     bool found = false;
     std::size_t at = 0;  // the recording's frame where the album starts
@@ -45,5 +48,18 @@ struct AlbumHeard {
 
 /// Where `album` lies in `heard` (left channels both), searched near the first sound.
 AlbumHeard FindAlbum(std::span<const std::int16_t> heard, std::span<const std::int16_t> album);
+
+/// A stretch of a recording equal, sample for sample, to a stretch of a decode.
+struct Match {
+    std::size_t heard = 0;    // where it starts in the recording
+    std::size_t decoded = 0;  // and in the decode
+    std::size_t frames = 0;
+};
+
+/// The stretches of `heard` at least `least` frames long that equal a stretch of `decoded`
+/// (left channels both), in order: a decode with no two stretches alike (a sweep) tells where
+/// each part of the recording came from.
+std::vector<Match> FindMatches(std::span<const std::int16_t> heard,
+                               std::span<const std::int16_t> decoded, std::size_t least);
 
 }  // namespace gyrola::test

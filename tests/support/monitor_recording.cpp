@@ -62,6 +62,15 @@ void MonitorRecording::Read(int fd) {
     close(fd);
 }
 
+bool MonitorRecording::AwaitRunning() const {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (frames() < static_cast<std::size_t>(rate_)) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 std::vector<std::int16_t> MonitorRecording::Samples() const {
     std::lock_guard lock(mutex_);
     std::vector<std::int16_t> samples(bytes_.size() / 4 * 2);

@@ -29,6 +29,9 @@ class MonitorRecording {
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;
 
+    /// Waits (20 s at most) until a second has been recorded: the sink runs with the fine
+    /// silence, and the recording follows what it plays. False when it never does.
+    bool AwaitRunning() const;
     /// Everything recorded so far, interleaved stereo.
     std::vector<std::int16_t> Samples() const;
     std::size_t frames() const;

@@ -201,4 +201,22 @@ Pcm Tone(int rate, int channels, std::int64_t frames, double hz, double amplitud
     return pcm;
 }
 
+Pcm Sweep(int rate, int channels, std::int64_t frames, double fromHz, double toHz,
+          double amplitude) {
+    Pcm pcm;
+    pcm.rate = rate;
+    pcm.channels = channels;
+    pcm.samples.resize(static_cast<std::size_t>(frames * channels));
+    const double rise = (toHz - fromHz) / static_cast<double>(frames);  // Hz a frame
+    for (std::int64_t i = 0; i < frames; ++i) {
+        // The phase is the running sum of the pitch.
+        const double t = static_cast<double>(i);
+        const double phase = kTwoPi * (fromHz * t + rise * t * t / 2) / rate;
+        const auto v =
+            static_cast<std::int16_t>(std::lround(amplitude * 32767.0 * std::sin(phase)));
+        for (int c = 0; c < channels; ++c) pcm.samples[i * channels + c] = v;
+    }
+    return pcm;
+}
+
 }  // namespace gyrola::fixtures

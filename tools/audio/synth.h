@@ -52,4 +52,9 @@ class Synth {
 /// A plain sine tone of `frames` frames at `amplitude` of full scale, on every channel.
 Pcm Tone(int rate, int channels, std::int64_t frames, double hz, double amplitude);
 
+/// A sine whose pitch rises evenly from `fromHz` to `toHz` over its `frames` frames, so that no
+/// two of its stretches sound alike, on every channel.
+Pcm Sweep(int rate, int channels, std::int64_t frames, double fromHz, double toHz,
+          double amplitude);
+
 }  // namespace gyrola::fixtures

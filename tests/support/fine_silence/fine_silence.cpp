@@ -52,7 +52,7 @@ void Connected(pa_context* context, void* data) {
     buffer.maxlength = UINT32_MAX;
     buffer.minreq = Bytes(silence->rate, kRequestMs);
     buffer.tlength = Bytes(silence->rate, kLatencyMs + 2 * kRequestMs);
-    buffer.prebuf = UINT32_MAX;
+    buffer.prebuf = Bytes(silence->rate, gyrola::test::kFineSilencePieceMs);
     buffer.fragsize = UINT32_MAX;
     if (pa_stream_connect_playback(silence->stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr,
                                    nullptr) < 0) {
