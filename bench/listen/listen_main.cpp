@@ -1,6 +1,6 @@
 // Listens to the player as an audio engineer would, through the real executable headless and
-// in its desktop window (SDL's disk output), beside mpg123's decode and sox's rate conversion
-// of the same files, and prints each figure with its goal.
+// in its desktop window (SDL's disk output, and a PulseAudio server of its own), beside mpg123's
+// decode and sox's rate conversion of the same files, and prints each figure with its goal.
 //   gyrola_listen PLAYER WORK   (run on an X server: scripts/listen does)
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "runs.h"
 #include "signal.h"
+#include "support/album_check.h"
 #include "tools/audio/album.h"
 #include "tools/audio/encoder.h"
 #include "tools/audio/synth.h"
@@ -20,6 +21,7 @@ namespace gyrola::listen {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LargestStep;
 
 constexpr int kFileRate = 44100;
 constexpr double kLevel = 0.7079;  // -3 dBFS
@@ -35,9 +37,9 @@ constexpr double kTrebleHz[] = {11000, 12000, 13000, 14000, 15000,
 const std::vector<std::string> kLame = {"-b", "320", "--cbr"};
 
 void Row(const std::string& figure, const std::string& headless, const std::string& desktop,
-         const std::string& reference, const std::string& goal) {
-    std::printf("%-56s %14s %14s %14s   %s\n", figure.c_str(), headless.c_str(), desktop.c_str(),
-                reference.c_str(), goal.c_str());
+         const std::string& server, const std::string& reference, const std::string& goal) {
+    std::printf("%-56s %14s %14s %14s %14s   %s\n", figure.c_str(), headless.c_str(),
+                desktop.c_str(), server.c_str(), reference.c_str(), goal.c_str());
 }
 
 std::string Fixed(double value, int decimals = 2) {
@@ -226,18 +228,22 @@ int Main(const fs::path& player, const fs::path& work) {
     const auto toneTracks = ToneFolder(tones / "Tones", hz);
     const int toneMs = static_cast<int>(hz.size()) * 1000 + 1500;
 
-    Row("figure", "headless", "desktop", "mpg123+sox", "goal");
+    Row("figure", "headless", "desktop", "server", "mpg123+sox", "goal");
     for (const int rate : kRates) {
         const std::string at = rate == kFileRate ? " (the files' rate)" : " (at 48 kHz)";
         const int asked = rate == kFileRate ? 0 : rate;
         const Recording h = gyrola.Headless(tones, asked, 100, {}, toneMs);
         const Recording d = gyrola.Desktop(tones, asked, 100, {}, toneMs);
+        const Recording p = gyrola.Server(tones, rate, 100, {}, toneMs);
         const std::size_t hFirst = FirstSound(h.left) - 1;
         const std::size_t dFirst = FirstSound(d.left) - 1;
+        const std::size_t pFirst = FirstSound(p.left) - 1;
         const auto ours =
             MeasureTones([&](std::size_t k) { return ToneSegment(h, hFirst, k); }, h.rate, hz);
         const auto desk =
             MeasureTones([&](std::size_t k) { return ToneSegment(d, dFirst, k); }, d.rate, hz);
+        const auto served =
+            MeasureTones([&](std::size_t k) { return ToneSegment(p, pFirst, k); }, p.rate, hz);
         std::vector<Recording> references;
         for (const auto& track : toneTracks) references.push_back(Reference(track, rate, work));
         const auto ref = MeasureTones(
@@ -247,18 +253,20 @@ int Main(const fs::path& player, const fs::path& work) {
             },
             rate, hz);
         Row("output rate" + at + ", Hz", std::to_string(h.rate), std::to_string(d.rate),
-            std::to_string(rate), "as asked");
+            std::to_string(p.rate), std::to_string(rate), "as asked");
         for (std::size_t i = 0; i < std::size(kResponseHz) && i < ours.response.size(); ++i) {
             Row("response at " + Fixed(kResponseHz[i] / 1000, 0) + " kHz" + at + ", dB",
-                Fixed(ours.response[i]), Fixed(desk.response[i]), Fixed(ref.response[i]),
-                "within 0.1 of mpg123+sox");
+                Fixed(ours.response[i]), Fixed(desk.response[i]), Fixed(served.response[i]),
+                Fixed(ref.response[i]), "within 0.1 of mpg123+sox");
         }
         if (rate != kFileRate) {
             Row("worst image of 11-20 kHz tones" + at + ", dB", Fixed(ours.worstImage, 1),
-                Fixed(desk.worstImage, 1), Fixed(ref.worstImage, 1), "below -100");
+                Fixed(desk.worstImage, 1), Fixed(served.worstImage, 1), Fixed(ref.worstImage, 1),
+                "below -100");
         }
         Row("THD+N of 1 kHz at -3 dBFS" + at + ", dB", Fixed(ours.thdNoise, 1),
-            Fixed(desk.thdNoise, 1), Fixed(ref.thdNoise, 1), "within 1 of mpg123+sox");
+            Fixed(desk.thdNoise, 1), Fixed(served.thdNoise, 1), Fixed(ref.thdNoise, 1),
+            "within 1 of mpg123+sox");
     }
 
     // Joins: albums cut from one sine, each track encoded alone.
@@ -278,6 +286,7 @@ int Main(const fs::path& player, const fs::path& work) {
         const int ms = static_cast<int>(frames * 1000 / kFileRate) + 1500;
         const Joins h = MeasureJoins(gyrola.Headless(storage, 0, 100, {}, ms).left, decoded);
         const Joins d = MeasureJoins(gyrola.Desktop(storage, 0, 100, {}, ms).left, decoded);
+        const Joins p = MeasureJoins(gyrola.Server(storage, kFileRate, 100, {}, ms).left, decoded);
         std::vector<std::int16_t> padded(1000, 0);
         padded.insert(padded.end(), joined.begin(), joined.end());
         const Joins ref = MeasureJoins(padded, decoded);
@@ -287,14 +296,17 @@ int Main(const fs::path& player, const fs::path& work) {
         };
         const auto silence = [](const Joins& j) { return j.silence; };
         const auto steps = [](const Joins& j) { return j.steps; };
+        const auto error = [](const Joins& j) {
+            return j.found ? std::to_string(j.lengthError) : std::string("not found");
+        };
         Row("silence at the joins, " + lengths + " lengths, frames", shown(h, JoinList, silence),
-            shown(d, JoinList, silence), shown(ref, JoinList, silence), "0");
-        Row("largest step at the joins, " + lengths + " lengths", shown(h, StepList, steps),
-            shown(d, StepList, steps), shown(ref, StepList, steps), "as mpg123's");
-        Row("album less its tracks' sum, " + lengths + " lengths, frames",
-            h.found ? std::to_string(h.lengthError) : "not found",
-            d.found ? std::to_string(d.lengthError) : "not found", std::to_string(ref.lengthError),
+            shown(d, JoinList, silence), shown(p, JoinList, silence), shown(ref, JoinList, silence),
             "0");
+        Row("largest step at the joins, " + lengths + " lengths", shown(h, StepList, steps),
+            shown(d, StepList, steps), shown(p, StepList, steps), shown(ref, StepList, steps),
+            "as mpg123's");
+        Row("album less its tracks' sum, " + lengths + " lengths, frames", error(h), error(d),
+            error(p), error(ref), "0");
     }
 
     // Clicks and promptness: a low tone paused, resumed and turned down by the keys.
@@ -308,15 +320,18 @@ int Main(const fs::path& player, const fs::path& work) {
     for (int i = 0; i < 10; ++i) keys.push_back({250, "DOWN"});
     const Clicks h = MeasureClicks(gyrola.Headless(low, 0, 100, keys, 7000));
     const Clicks d = MeasureClicks(gyrola.Desktop(low, 0, 100, keys, 7000));
+    const Clicks p = MeasureClicks(gyrola.Server(low, kFileRate, 100, keys, 7000));
     const double toneStep = kAmplitude * 2 * 3.14159265 * 100 / kFileRate;
     const double slope = kAmplitude / (kFileRate * kRampMs / 1000);
     const std::string limit = "at most " + Fixed(toneStep + slope + 2, 0);
     Row("largest step at a pause (100 Hz, -3 dBFS)", std::to_string(h.pause),
-        std::to_string(d.pause), "-", limit);
-    Row("largest step at a resume", std::to_string(h.resume), std::to_string(d.resume), "-", limit);
+        std::to_string(d.pause), std::to_string(p.pause), "-", limit);
+    Row("largest step at a resume", std::to_string(h.resume), std::to_string(d.resume),
+        std::to_string(p.resume), "-", limit);
     Row("largest step at a volume change (100 to 90)", std::to_string(h.volume),
-        std::to_string(d.volume), "-", limit);
-    Row("key to audible change, desktop, ms", "-", Fixed(d.delayMs, 1), "-", "under 50");
+        std::to_string(d.volume), std::to_string(p.volume), "-", limit);
+    Row("key to audible change, desktop, ms", "-", Fixed(d.delayMs, 1), Fixed(p.delayMs, 1), "-",
+        "under 50");
     return 0;
 }
 

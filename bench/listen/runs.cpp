@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/monitor_recording.h"
+#include "support/process.h"
+#include "support/pulse_server.h"
 #include "support/read_file.h"
 #include "support/spawn.h"
 #include "tools/audio/wav.h"
@@ -44,6 +47,11 @@ std::vector<std::int16_t> LeftOf(const std::vector<std::int16_t>& stereo) {
     std::vector<std::int16_t> left;
     for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) left.push_back(stereo[i]);
     return left;
+}
+
+// xdotool's name of a key of the player's scripts.
+std::string XdotoolKey(const std::string& key) {
+    return key == "RIGHT" ? "Right" : key == "DOWN" ? "Down" : key;
 }
 
 std::uintmax_t SizeOf(const std::filesystem::path& file) {
@@ -120,8 +128,7 @@ Recording Player::Desktop(const std::filesystem::path& storage, int mixRate, int
         std::this_thread::sleep_for(std::chrono::milliseconds(key.afterMs));
         at += key.afterMs;
         recording.keyFrames.push_back(SizeOf(raw) / 4);
-        std::string name = key.key == "RIGHT" ? "Right" : key.key == "DOWN" ? "Down" : key.key;
-        Run({"xdotool", "key", "--window", id, name}, work_);
+        Run({"xdotool", "key", "--window", id, XdotoolKey(key.key)}, work_);
     }
     std::this_thread::sleep_until(started + std::chrono::milliseconds(ms));
     kill(pid, SIGTERM);
@@ -133,6 +140,44 @@ Recording Player::Desktop(const std::filesystem::path& storage, int mixRate, int
     // What SDL's disk output plays at when the player asks for its own rate.
     recording.rate = mixRate ? mixRate : 44100;
     return recording;
+}
+
+Recording Player::Server(const std::filesystem::path& storage, int rate, int volume,
+                         const std::vector<KeyEvent>& keys, int ms) const {
+    std::string why;
+    const auto pulse = test::PulseServer::Start(&why, rate);
+    if (!pulse) throw std::runtime_error("no sound server: " + why);
+    const auto silence = pulse->Silence(rate);
+    test::MonitorRecording recording(*pulse, rate);
+    if (!recording.AwaitRunning()) throw std::runtime_error("the sound server records nothing");
+    test::Process player({executable_.string(), "--storage", storage.string(), "--config-dir",
+                          Config(volume).string(), "--scale", "1"},
+                         pulse->ClientEnv(), work_);
+    const std::string window =
+        Run({"xdotool", "search", "--sync", "--pid", std::to_string(player.pid())}, work_);
+    const std::string id = window.substr(0, window.find('\n'));
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 3; ++i) {
+        Run({"xdotool", "mousemove", "--window", id, "120", "220", "click", "1"}, work_);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::time_point> sent;
+    for (const KeyEvent& key : keys) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(key.afterMs));
+        sent.push_back(std::chrono::steady_clock::now());
+        Run({"xdotool", "key", "--window", id, XdotoolKey(key.key)}, work_);
+    }
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(ms));
+    // The monitor hands on what was heard in bursts, up to a second after.
+    const double until = recording.FrameAt(std::chrono::steady_clock::now());
+    while (static_cast<double>(recording.frames()) < until + rate / 10) {
+        std::this_thread::sleep_for(50ms);
+    }
+    Recording heard{rate, LeftOf(recording.Samples()), {}};
+    for (const auto at : sent) {
+        heard.keyFrames.push_back(static_cast<std::size_t>(std::max(0.0, recording.FrameAt(at))));
+    }
+    return heard;
 }
 
 Recording Reference(const std::filesystem::path& file, int rate,

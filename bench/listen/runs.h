@@ -1,6 +1,7 @@
 // The player heard through its real executable, headless into its WAV output or in its desktop
-// window (on the X server of $DISPLAY) into SDL's disk output, and the references it is held
-// against: mpg123's own decode, and sox's best rate conversion of it.
+// window (on the X server of $DISPLAY) into SDL's disk output or through a PulseAudio server of
+// its own, and the references it is held against: mpg123's own decode, and sox's best rate
+// conversion of it.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace gyrola::listen {
 struct Recording {
     int rate = 0;
     std::vector<std::int16_t> left;      // the left channel
-    std::vector<std::size_t> keyFrames;  // desktop: frames played when each key was sent
+    std::vector<std::size_t> keyFrames;  // desktop: frames heard when each key was sent
 };
 
 /// A key sent `afterMs` after the one before it (the first, after playing began).
@@ -34,6 +35,10 @@ class Player {
                        const std::vector<KeyEvent>& keys, int ms) const;
     Recording Desktop(const std::filesystem::path& storage, int mixRate, int volume,
                       const std::vector<KeyEvent>& keys, int ms) const;
+    /// The desktop player through a PulseAudio server whose sound card (a null sink) plays at
+    /// `rate`, the player at the card's own rate: what its monitor recorded.
+    Recording Server(const std::filesystem::path& storage, int rate, int volume,
+                     const std::vector<KeyEvent>& keys, int ms) const;
 
   private:
     std::filesystem::path Config(int volume) const;

@@ -72,11 +72,4 @@ double ThdNoiseDb(std::span<const std::int16_t> x, int rate, double hz) {
     return Db(std::sqrt(residual / double(fit.n)) / toneRms);
 }
 
-int LargestStep(std::span<const std::int16_t> x) {
-    int largest = 0;
-    for (std::size_t i = 1; i < x.size(); ++i)
-        largest = std::max(largest, std::abs(x[i] - x[i - 1]));
-    return largest;
-}
-
 }  // namespace gyrola::listen

@@ -1,5 +1,6 @@
 // Measures of a recorded signal (one channel of 16-bit samples), as an audio engineer takes
-// them: a tone's level, one component's level far below it, THD+N, and steps between samples.
+// them: a tone's level, one component's level far below it, and THD+N (the steps between
+// samples are the tests' LargestStep, support/album_check.h).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,5 @@ double ComponentDb(std::span<const std::int16_t> x, int rate, double hz, double 
 /// Total harmonic distortion and noise of the tone at `hz`: everything but the tone, in dB
 /// relative to it.
 double ThdNoiseDb(std::span<const std::int16_t> x, int rate, double hz);
-/// The largest difference between neighbouring samples of `x`.
-int LargestStep(std::span<const std::int16_t> x);
 
 }  // namespace gyrola::listen
