@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <vector>
 
 namespace gyrola::device {
 
@@ -305,7 +304,7 @@ std::int64_t PulseOutput::Played() {
         // From what the server last told, asked again when that is old, or when it was not
         // playing then (it starts once it has enough, and its time then runs).
         const pa_timing_info* told = pa_.pa_stream_get_timing_info(stream_);
-        if (!told || !told->playing || now - toldAt_ > kTimingAge) AskTiming();
+        if (!dry_ && (!told || !told->playing || now - toldAt_ > kTimingAge)) AskTiming();
         HeardNow();
     } else if (stream_) {
         // The server went away: the rest plays on in silence, by the clock.
