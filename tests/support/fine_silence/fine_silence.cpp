@@ -52,7 +52,9 @@ void Connected(pa_context* context, void* data) {
     buffer.maxlength = UINT32_MAX;
     buffer.minreq = Bytes(silence->rate, kRequestMs);
     buffer.tlength = Bytes(silence->rate, kLatencyMs + 2 * kRequestMs);
-    buffer.prebuf = Bytes(silence->rate, gyrola::test::kFineSilencePieceMs);
+    // It starts once it holds all of it: started sooner, it runs dry with each of the first
+    // pieces that reach the server, and rendered dry it splits nothing.
+    buffer.prebuf = buffer.tlength;
     buffer.fragsize = UINT32_MAX;
     if (pa_stream_connect_playback(silence->stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr,
                                    nullptr) < 0) {
