@@ -44,10 +44,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GYROLA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links are found by dpkg-shlibdeps. SDL is opened at run time
-# (platform/host/sdl/sdl_library.cpp) and the font is read from its file, so those two
-# packages are named here. libpulse is opened at run time too, when a PulseAudio server runs
+# (platform/host/sdl/sdl_library.cpp), and so are libsystemd, for the media controls on the
+# session bus (platform/host/mpris/sd_bus_library.cpp), and HarfBuzz and FriBidi, for text
+# that needs shaping (platform/gdi/shaping_library.cpp); the font is read from its file. So
+# those packages are named here, each library at the first version with every call the
+# program makes. libpulse is opened at run time too, when a PulseAudio server runs
 # (platform/host/pulse/pulse_library.cpp); SDL's audio plays without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), fonts-dejavu-core")
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
+       "libsdl2-2.0-0 (>= 2.0.12)" "libsystemd0 (>= 243)" "libharfbuzz0b (>= 0.9.38)"
+       "libfribidi0 (>= 1.0.0)" fonts-dejavu-core)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0")
 include(CPack)

@@ -1,22 +1,22 @@
 #include "gdi/bidi.h"
 
-#include <fribidi.h>
-
 #include <algorithm>
+
+#include "gdi/shaping_library.h"
 
 namespace gyrola::device {
 
-std::vector<std::uint8_t> BidiLevels(std::span<const char32_t> text) {
+std::vector<std::uint8_t> BidiLevels(const ShapingCalls& fribidi, std::span<const char32_t> text) {
     const auto length = static_cast<FriBidiStrIndex>(text.size());
     const std::vector<FriBidiChar> chars(text.begin(), text.end());
     std::vector<FriBidiCharType> types(text.size());
     std::vector<FriBidiBracketType> brackets(text.size());
     std::vector<FriBidiLevel> levels(text.size(), 0);
-    fribidi_get_bidi_types(chars.data(), length, types.data());
-    fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
+    fribidi.fribidi_get_bidi_types(chars.data(), length, types.data());
+    fribidi.fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
-                                            levels.data()) == 0) {
+    if (fribidi.fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length,
+                                                    &direction, levels.data()) == 0) {
         return std::vector<std::uint8_t>(text.size(), 0);  // out of memory: left to right
     }
     // Trailing whitespace takes the paragraph's level (the part of rule L1 that FriBidi

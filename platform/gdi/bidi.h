@@ -9,10 +9,13 @@
 
 namespace gyrola::device {
 
+struct ShapingCalls;
+
 /// The embedding level of each character of a one-line paragraph whose direction is that of
 /// its first strong character (left to right when it has none); whitespace at its end takes
-/// the paragraph's level. Odd levels run right to left.
-std::vector<std::uint8_t> BidiLevels(std::span<const char32_t> text);
+/// the paragraph's level. Odd levels run right to left. FriBidi's calls are made through
+/// `fribidi`.
+std::vector<std::uint8_t> BidiLevels(const ShapingCalls& fribidi, std::span<const char32_t> text);
 
 /// The indices of runs with the given levels, in logical order, as they show from left to
 /// right: from the highest level down to the lowest odd one, every stretch of runs at that

@@ -1,7 +1,5 @@
 #include "gdi/font_face.h"
 
-#include <hb-ft.h>
-
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -179,9 +177,7 @@ RealizedFont::~RealizedFont() {
 }
 
 const Glyph& RealizedFont::GlyphOf(char32_t codePoint) {
-    const auto render = [&] {
-        return IsControl(codePoint) ? Glyph{} : Render(FT_Get_Char_Index(face_, codePoint));
-    };
+    const auto render = [&] { return IsControl(codePoint) ? Glyph{} : Render(IndexOf(codePoint)); };
     if (codePoint < latin_.size()) {
         std::optional<Glyph>& slot = latin_[codePoint];
         if (!slot) slot = render();
@@ -255,22 +251,22 @@ Glyph RealizedFont::RenderColour(FT_UInt index) {
     return glyph;
 }
 
-hb_font_t* RealizedFont::Shaper() {
+hb_font_t* RealizedFont::Shaper(const ShapingCalls& hb) {
     if (shaper_) return shaper_.get();
     // The tables come through FreeType's face; HarfBuzz's own functions read them, except
     // the advances, which are this font's whole pixels.
-    hb_face_t* face = hb_ft_face_create_referenced(face_);
-    hb_font_t* parent = hb_font_create(face);
-    hb_face_destroy(face);
-    hb_font_set_scale(parent, shaperScale_, shaperScale_);
-    hb_font_t* font = hb_font_create_sub_font(parent);
-    hb_font_destroy(parent);
-    hb_font_funcs_t* funcs = hb_font_funcs_create();
-    hb_font_funcs_set_glyph_h_advance_func(funcs, ShapedAdvance, nullptr, nullptr);
-    hb_font_funcs_make_immutable(funcs);
-    hb_font_set_funcs(font, funcs, this, nullptr);
-    hb_font_funcs_destroy(funcs);
-    shaper_.reset(font);
+    hb_face_t* face = hb.hb_ft_face_create_referenced(face_);
+    hb_font_t* parent = hb.hb_font_create(face);
+    hb.hb_face_destroy(face);
+    hb.hb_font_set_scale(parent, shaperScale_, shaperScale_);
+    hb_font_t* font = hb.hb_font_create_sub_font(parent);
+    hb.hb_font_destroy(parent);
+    hb_font_funcs_t* funcs = hb.hb_font_funcs_create();
+    hb.hb_font_funcs_set_glyph_h_advance_func(funcs, ShapedAdvance, nullptr, nullptr);
+    hb.hb_font_funcs_make_immutable(funcs);
+    hb.hb_font_set_funcs(font, funcs, this, nullptr);
+    hb.hb_font_funcs_destroy(funcs);
+    shaper_ = {font, HbFontDeleter{hb.hb_font_destroy}};
     return font;
 }
 

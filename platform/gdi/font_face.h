@@ -5,7 +5,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb.h>
 
 #include <array>
 #include <climits>
@@ -17,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gdi/shaping_library.h"
 #include "win/gdi.h"
 
 namespace gyrola::device {
@@ -69,8 +69,10 @@ class RealizedFont {
     RealizedFont& operator=(const RealizedFont&) = delete;
 
     const FontMetrics& metrics() const { return metrics_; }
+    /// The face's glyph number for `codePoint`; 0, its missing-glyph box, when it has none.
+    unsigned IndexOf(char32_t codePoint) const { return FT_Get_Char_Index(face_, codePoint); }
     /// Whether the face has a glyph of its own for `codePoint`.
-    bool Covers(char32_t codePoint) const { return FT_Get_Char_Index(face_, codePoint) != 0; }
+    bool Covers(char32_t codePoint) const { return IndexOf(codePoint) != 0; }
 
     /// The glyph of a code point; control characters are empty and have no advance.
     const Glyph& GlyphOf(char32_t codePoint);
@@ -89,9 +91,9 @@ class RealizedFont {
     }
     static constexpr int kNeedsLayout = -1;
 
-    /// The face for HarfBuzz, made on first use: positions in 1/64 pixel, each glyph's
-    /// advance the whole pixels of GlyphAt, so a shaped line measures as it draws.
-    hb_font_t* Shaper();
+    /// The face for HarfBuzz, made on first use through `hb`: positions in 1/64 pixel, each
+    /// glyph's advance the whole pixels of GlyphAt, so a shaped line measures as it draws.
+    hb_font_t* Shaper(const ShapingCalls& hb);
 
   private:
     // Code points below this have their advance in `advances_`: Latin, Greek, Cyrillic and the
@@ -100,7 +102,8 @@ class RealizedFont {
     static constexpr int kUnknown = INT_MIN;
 
     struct HbFontDeleter {
-        void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+        decltype(&::hb_font_destroy) destroy;  // the loaded library's
+        void operator()(hb_font_t* font) const { destroy(font); }
     };
 
     static std::unique_ptr<RealizedFont> Load(FT_Library library, const FontFile& file);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
 
 #include "gdi/bidi.h"
 #include "gdi/char_class.h"
+#include "gdi/shaping_library.h"
+#include "kernel/debug_trace.h"
 
 namespace gyrola::device {
 
@@ -26,8 +30,25 @@ int WholePixels(hb_position_t v) {
     return static_cast<int>(std::floor((v + 32) / 64.0));
 }
 
-bool IsMark(hb_unicode_funcs_t* unicode, char32_t c) {
-    switch (hb_unicode_general_category(unicode, c)) {
+// A line's characters, and the first unit of each with the text's end after the last.
+struct Characters {
+    std::vector<char32_t> codes;
+    std::vector<std::size_t> units;
+};
+
+Characters CharactersOf(std::u16string_view text) {
+    Characters characters;
+    ForEachCharacter(text, [&](std::size_t i, char32_t c) {
+        characters.codes.push_back(c);
+        characters.units.push_back(i);
+        return true;
+    });
+    characters.units.push_back(text.size());
+    return characters;
+}
+
+bool IsMark(const ShapingCalls& hb, hb_unicode_funcs_t* unicode, char32_t c) {
+    switch (hb.hb_unicode_general_category(unicode, c)) {
         case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
         case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
         case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
@@ -41,9 +62,9 @@ bool IsMark(hb_unicode_funcs_t* unicode, char32_t c) {
 // fallback that has it, else the face (which draws its missing-glyph box). A mark or joiner
 // stays with the font of the character before it when that font has it; a character asked
 // for as emoji (followed by U+FE0F) takes a colour font where one has it.
+template <typename IsMarkOf>
 std::vector<RealizedFont*> ChooseFonts(FontCache& cache, RealizedFont& face,
-                                       std::span<const char32_t> codes,
-                                       hb_unicode_funcs_t* unicode) {
+                                       std::span<const char32_t> codes, IsMarkOf isMark) {
     std::vector<RealizedFont*> fonts(codes.size(), &face);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const char32_t c = codes[i];
@@ -52,7 +73,7 @@ std::vector<RealizedFont*> ChooseFonts(FontCache& cache, RealizedFont& face,
         if (IsControl(c) || (c >= 0x80 && c < 0xA0)) continue;  // nothing to search for
         if (previous && JoinsPrevious(c)) {
             fonts[i] = previous;  // the shaper hides a joiner its font lacks
-        } else if (previous && IsMark(unicode, c) && previous->Covers(c)) {
+        } else if (previous && isMark(c) && previous->Covers(c)) {
             fonts[i] = previous;
         } else if (RealizedFont* emoji = asEmoji ? cache.Fallback(face, c, true) : nullptr) {
             fonts[i] = emoji;
@@ -65,13 +86,13 @@ std::vector<RealizedFont*> ChooseFonts(FontCache& cache, RealizedFont& face,
 
 // The script of each character; common and inherited characters (spaces, digits, marks) take
 // the script of the characters around them, those before the first letter the next one's.
-std::vector<hb_script_t> ResolveScripts(std::span<const char32_t> codes,
+std::vector<hb_script_t> ResolveScripts(const ShapingCalls& hb, std::span<const char32_t> codes,
                                         hb_unicode_funcs_t* unicode) {
     std::vector<hb_script_t> scripts(codes.size(), HB_SCRIPT_COMMON);
     hb_script_t current = HB_SCRIPT_COMMON;
     std::size_t firstReal = codes.size();
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const hb_script_t script = hb_unicode_script(unicode, codes[i]);
+        const hb_script_t script = hb.hb_unicode_script(unicode, codes[i]);
         if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED &&
             script != HB_SCRIPT_UNKNOWN) {
             current = script;
@@ -95,22 +116,25 @@ bool IsPlainScript(hb_script_t script) {
 
 class Buffer {
   public:
-    Buffer() : buffer_(hb_buffer_create()) {}
-    ~Buffer() { hb_buffer_destroy(buffer_); }
+    explicit Buffer(const ShapingCalls& hb) : hb_(hb), buffer_(hb.hb_buffer_create()) {}
+    ~Buffer() { hb_.hb_buffer_destroy(buffer_); }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
     hb_buffer_t* get() const { return buffer_; }
 
   private:
+    const ShapingCalls& hb_;
     hb_buffer_t* buffer_;
 };
 
 // Splits a line into runs of one font, script and embedding level, in logical order.
-std::vector<Run> Itemize(FontCache& cache, RealizedFont& face, std::span<const char32_t> codes) {
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    const std::vector<RealizedFont*> fonts = ChooseFonts(cache, face, codes, unicode);
-    const std::vector<hb_script_t> scripts = ResolveScripts(codes, unicode);
-    const std::vector<std::uint8_t> levels = BidiLevels(codes);
+std::vector<Run> Itemize(const ShapingCalls& hb, FontCache& cache, RealizedFont& face,
+                         std::span<const char32_t> codes) {
+    hb_unicode_funcs_t* unicode = hb.hb_unicode_funcs_get_default();
+    const std::vector<RealizedFont*> fonts =
+        ChooseFonts(cache, face, codes, [&](char32_t c) { return IsMark(hb, unicode, c); });
+    const std::vector<hb_script_t> scripts = ResolveScripts(hb, codes, unicode);
+    const std::vector<std::uint8_t> levels = BidiLevels(hb, codes);
     std::vector<Run> runs;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         if (runs.empty() || runs.back().font != fonts[i] || runs.back().script != scripts[i] ||
@@ -122,73 +146,93 @@ std::vector<Run> Itemize(FontCache& cache, RealizedFont& face, std::span<const c
     return runs;
 }
 
-// Shapes the units [first, last) of `text` as one run and appends its glyphs to `line`, from
-// the pen position at its end. The rest of the text is the shaper's context.
-void ShapeRun(const Run& run, std::u16string_view text, std::size_t first, std::size_t last,
-              int tabWidth, hb_buffer_t* buffer, ShapedLine& line) {
+// Appends `glyph` to `line` at the pen position at its end. A control character draws nothing
+// and takes no room, but a tab moves to the next multiple of `tabWidth` when that is > 0.
+void Place(ShapedGlyph glyph, std::u16string_view text, int tabWidth, ShapedLine& line) {
+    glyph.x = line.width;
+    if (glyph.cluster < text.size() && IsControl(text[glyph.cluster])) {
+        glyph.visible = false;
+        glyph.advance = 0;
+        if (text[glyph.cluster] == u'\t' && tabWidth > 0) {
+            glyph.advance = static_cast<int>((line.width / tabWidth + 1) * tabWidth - line.width);
+        }
+    }
+    line.width += glyph.advance;
+    line.glyphs.push_back(glyph);
+}
+
+// Shapes the units [first, last) of `text` as one run and appends its glyphs to `line`. The
+// rest of the text is the shaper's context.
+void ShapeRun(const ShapingCalls& hb, const Run& run, std::u16string_view text, std::size_t first,
+              std::size_t last, int tabWidth, hb_buffer_t* buffer, ShapedLine& line) {
     static constexpr hb_feature_t kPlainFeatures[] = {
         {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
         {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
     };
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(text.data()),
-                        static_cast<int>(text.size()), static_cast<unsigned>(first),
-                        static_cast<int>(last - first));
-    hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer, run.script);
-    hb_buffer_set_flags(
+    hb.hb_buffer_clear_contents(buffer);
+    hb.hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(text.data()),
+                           static_cast<int>(text.size()), static_cast<unsigned>(first),
+                           static_cast<int>(last - first));
+    hb.hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb.hb_buffer_set_script(buffer, run.script);
+    hb.hb_buffer_set_flags(
         buffer, static_cast<hb_buffer_flags_t>((first == 0 ? HB_BUFFER_FLAG_BOT : 0) |
                                                (last == text.size() ? HB_BUFFER_FLAG_EOT : 0)));
     const bool plain = IsPlainScript(run.script);
-    hb_shape(run.font->Shaper(), buffer, plain ? kPlainFeatures : nullptr,
-             plain ? std::size(kPlainFeatures) : 0);
+    hb.hb_shape(run.font->Shaper(hb), buffer, plain ? kPlainFeatures : nullptr,
+                plain ? std::size(kPlainFeatures) : 0);
 
     unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    const hb_glyph_info_t* infos = hb.hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb.hb_buffer_get_glyph_positions(buffer, nullptr);
     for (unsigned k = 0; k < count; ++k) {
-        ShapedGlyph glyph{run.font,
-                          infos[k].codepoint,
-                          line.width,
-                          WholePixels(positions[k].x_advance),
-                          WholePixels(positions[k].x_offset),
-                          WholePixels(positions[k].y_offset),
-                          infos[k].cluster,
-                          true};
-        if (glyph.cluster < text.size() && IsControl(text[glyph.cluster])) {
-            glyph.visible = false;
-            glyph.advance = 0;
-            if (text[glyph.cluster] == u'\t' && tabWidth > 0) {
-                glyph.advance =
-                    static_cast<int>((line.width / tabWidth + 1) * tabWidth - line.width);
-            }
-        }
-        line.width += glyph.advance;
-        line.glyphs.push_back(glyph);
+        Place({run.font, infos[k].codepoint, 0, WholePixels(positions[k].x_advance),
+               WholePixels(positions[k].x_offset), WholePixels(positions[k].y_offset),
+               infos[k].cluster, true},
+              text, tabWidth, line);
     }
 }
 
 }  // namespace
 
 ShapedLine ShapeLine(FontCache& cache, RealizedFont& face, std::u16string_view text, int tabWidth) {
+    std::string why;
+    const ShapingCalls* hb = LoadShaping(&why);
+    if (!hb) {
+        static std::once_flag told;
+        std::call_once(told, [&] {
+            DebugTrace("text: %s; lines that need shaping are drawn unshaped", why.c_str());
+        });
+        return UnshapedLine(cache, face, text, tabWidth);
+    }
     ShapedLine line;
-    std::vector<char32_t> codes;
-    std::vector<std::size_t> units;  // each character's first unit, and the text's end
-    ForEachCharacter(text, [&](std::size_t i, char32_t c) {
-        codes.push_back(c);
-        units.push_back(i);
-        return true;
-    });
-    if (codes.empty()) return line;
-    units.push_back(text.size());
-
-    const std::vector<Run> runs = Itemize(cache, face, codes);
+    const Characters characters = CharactersOf(text);
+    if (characters.codes.empty()) return line;
+    const std::vector<Run> runs = Itemize(*hb, cache, face, characters.codes);
     std::vector<std::uint8_t> levels;
     for (const Run& run : runs) levels.push_back(run.level);
-    const Buffer buffer;
+    const Buffer buffer(*hb);
     for (const std::size_t r : VisualOrder(levels)) {
         const Run& run = runs[r];
-        ShapeRun(run, text, units[run.begin], units[run.end], tabWidth, buffer.get(), line);
+        ShapeRun(*hb, run, text, characters.units[run.begin], characters.units[run.end], tabWidth,
+                 buffer.get(), line);
+    }
+    return line;
+}
+
+ShapedLine UnshapedLine(FontCache& cache, RealizedFont& face, std::u16string_view text,
+                        int tabWidth) {
+    ShapedLine line;
+    const Characters characters = CharactersOf(text);
+    // Without HarfBuzz no character is known to be a mark.
+    const std::vector<RealizedFont*> fonts =
+        ChooseFonts(cache, face, characters.codes, [](char32_t) { return false; });
+    for (std::size_t i = 0; i < characters.codes.size(); ++i) {
+        RealizedFont* font = fonts[i];
+        const unsigned index = font->IndexOf(characters.codes[i]);
+        Place({font, index, 0, font->GlyphAt(index).advance, 0, 0,
+               static_cast<std::uint32_t>(characters.units[i]), true},
+              text, tabWidth, line);
     }
     return line;
 }

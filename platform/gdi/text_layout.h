@@ -40,8 +40,15 @@ struct ShapedLine {
 
 /// Lays out `text` with `face` and the fallbacks `cache` finds for it. With `tabWidth` > 0 a
 /// tab moves to the next multiple of it from the line's left edge; else it takes no room.
+/// When HarfBuzz or FriBidi cannot be loaded, the line is UnshapedLine's.
 ShapedLine ShapeLine(FontCache& cache, RealizedFont& face, std::u16string_view text,
                      int tabWidth = 0);
+
+/// The same line without shaping or reordering: each character one glyph of the font it
+/// would be shaped in, left to right in the order of the text. What a system without the
+/// shaping libraries shows: every script drawn, but none joined, combined or reversed.
+ShapedLine UnshapedLine(FontCache& cache, RealizedFont& face, std::u16string_view text,
+                        int tabWidth = 0);
 
 /// Gives each cluster the sum of `unitAdvances` over its units (ExtTextOutW's spacing),
 /// keeping the glyphs' places within it.

@@ -44,21 +44,27 @@ owner() {
     done
     echo "${found%%:*}"
 }
+# Depends names the package that holds the library $1, found at $2.
+held() {
+    local package
+    package=$([ -n "$2" ] && owner "$2")
+    if [ -z "$package" ]; then
+        fail "no package holds $1 (found at '$2')"
+    elif ! grep -qxF "$package" <<<"$depends"; then
+        fail "Depends lacks $package, which holds $1"
+    fi
+}
 # Each library the program links (not those they link in turn), where the loader finds it.
 loaded=$(ldd "$player")
 for library in $(readelf -d "$player" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(awk -v name="$library" '$1 == name && $3 ~ /^\// { print $3 }' <<<"$loaded")
-    package=$([ -n "$path" ] && owner "$path")
-    if [ -z "$package" ]; then
-        fail "no package holds $library (found at '$path')"
-    elif ! grep -qxF "$package" <<<"$depends"; then
-        fail "Depends lacks $package, which holds $library"
-    fi
+    held "$library" "$(awk -v name="$library" '$1 == name && $3 ~ /^\// { print $3 }' <<<"$loaded")"
 done
-# Opened at run time, so no linker sees them: SDL, and the face the text is drawn in.
-for package in libsdl2-2.0-0 fonts-dejavu-core; do
-    grep -qxF "$package" <<<"$depends" || fail "Depends lacks $package"
+# Opened at run time, so no linker sees them: SDL, libsystemd, HarfBuzz and FriBidi, by the
+# names the program opens them by, and the face the text is drawn in.
+for library in libSDL2-2.0.so.0 libsystemd.so.0 libharfbuzz.so.0 libfribidi.so.0; do
+    held "$library" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$library"
 done
+grep -qxF fonts-dejavu-core <<<"$depends" || fail "Depends lacks fonts-dejavu-core"
 
 step "installed files"
 share=$root/usr/share

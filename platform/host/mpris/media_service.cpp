@@ -19,23 +19,24 @@ namespace {
 constexpr std::uint64_t kCallTimeoutUs = 5'000'000;  // for the bus daemon to answer a call
 
 struct CloseBus {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+    decltype(&::sd_bus_flush_close_unref) close;
+    void operator()(sd_bus* bus) const { close(bus); }
 };
 using Bus = std::unique_ptr<sd_bus, CloseBus>;
 
 // The session bus at `address`, else the user's; a negative errno when it cannot be had.
-int OpenBus(const std::string& address, Bus& bus) {
+int OpenBus(const SdBusCalls& sd, const std::string& address, Bus& bus) {
     sd_bus* opened = nullptr;
     if (address.empty()) {
-        const int r = sd_bus_open_user(&opened);
+        const int r = sd.sd_bus_open_user(&opened);
         bus.reset(opened);
         return r;
     }
-    int r = sd_bus_new(&opened);
+    int r = sd.sd_bus_new(&opened);
     bus.reset(opened);
-    if (r >= 0) r = sd_bus_set_address(opened, address.c_str());
-    if (r >= 0) r = sd_bus_set_bus_client(opened, 1);
-    if (r >= 0) r = sd_bus_start(opened);
+    if (r >= 0) r = sd.sd_bus_set_address(opened, address.c_str());
+    if (r >= 0) r = sd.sd_bus_set_bus_client(opened, 1);
+    if (r >= 0) r = sd.sd_bus_start(opened);
     return r;
 }
 
@@ -47,9 +48,9 @@ std::uint64_t MonotonicUs() {
 }
 
 // Milliseconds until the bus's absolute deadline; -1 when it has none.
-int PollTimeout(sd_bus* bus) {
+int PollTimeout(const SdBusCalls& sd, sd_bus* bus) {
     std::uint64_t until = UINT64_MAX;
-    if (sd_bus_get_timeout(bus, &until) < 0 || until == UINT64_MAX) return -1;
+    if (sd.sd_bus_get_timeout(bus, &until) < 0 || until == UINT64_MAX) return -1;
     const std::uint64_t now = MonotonicUs();
     if (until <= now) return 0;
     return static_cast<int>(std::min<std::uint64_t>((until - now + 999) / 1000, INT_MAX));
@@ -92,17 +93,24 @@ std::optional<MediaState> MediaService::TakePublished() {
 }
 
 void MediaService::Run() {
-    Bus bus;
-    int r = wake_ ? OpenBus(address_, bus) : -EMFILE;
+    std::string why;
+    const SdBusCalls* sd = LoadSdBus(&why);
+    if (!sd) {
+        DebugTrace("media control: %s; the desktop's media controls are off", why.c_str());
+        ended_ = true;
+        return;
+    }
+    Bus bus(nullptr, CloseBus{sd->sd_bus_flush_close_unref});
+    int r = wake_ ? OpenBus(*sd, address_, bus) : -EMFILE;
     if (r < 0) {
         DebugTrace("media control: no session bus (%s); the desktop's media controls are off",
                    strerror(-r));
         ended_ = true;
         return;
     }
-    sd_bus_set_method_call_timeout(bus.get(), kCallTimeoutUs);
-    r = object_.AddTo(bus.get());
-    if (r >= 0) r = sd_bus_request_name(bus.get(), kMprisBusName, 0);
+    sd->sd_bus_set_method_call_timeout(bus.get(), kCallTimeoutUs);
+    r = object_.AddTo(*sd, bus.get());
+    if (r >= 0) r = sd->sd_bus_request_name(bus.get(), kMprisBusName, 0);
     if (r < 0) {
         if (r == -EEXIST) {
             DebugTrace("media control: %s belongs to another program; it is left alone",
@@ -116,21 +124,22 @@ void MediaService::Run() {
     if (auto first = TakePublished()) object_.Start(std::move(*first));
     while (!stopping_) {
         if (auto state = TakePublished()) object_.Show(bus.get(), std::move(*state));
-        r = sd_bus_process(bus.get(), nullptr);
+        r = sd->sd_bus_process(bus.get(), nullptr);
         if (r < 0) {
             DebugTrace("media control: the session bus went away (%s)", strerror(-r));
             break;
         }
-        if (r == 0 && !Wait(bus.get())) break;
+        if (r == 0 && !Wait(*sd, bus.get())) break;
     }
     ended_ = true;
 }
 
-bool MediaService::Wait(sd_bus* bus) {
-    const int events = sd_bus_get_events(bus);
+bool MediaService::Wait(const SdBusCalls& sd, sd_bus* bus) {
+    const int events = sd.sd_bus_get_events(bus);
     if (events < 0) return false;
-    pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0}, {wake_.get(), POLLIN, 0}};
-    if (poll(fds, 2, PollTimeout(bus)) < 0 && errno != EINTR) return false;
+    pollfd fds[2] = {{sd.sd_bus_get_fd(bus), static_cast<short>(events), 0},
+                     {wake_.get(), POLLIN, 0}};
+    if (poll(fds, 2, PollTimeout(sd, bus)) < 0 && errno != EINTR) return false;
     if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
         while (read(wake_.get(), &count, sizeof count) < 0 && errno == EINTR) {

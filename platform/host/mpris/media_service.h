@@ -21,8 +21,9 @@ inline constexpr char kMprisBusName[] = "org.mpris.MediaPlayer2.gyrola";
 class MediaService {
   public:
     /// Connects to the session bus (the one at `address`, else the user's) on the service's
-    /// thread and offers the object there. With no bus, or with the name owned by another
-    /// program (never taken over), the thread ends at once with one debug trace line.
+    /// thread and offers the object there. With no bus (or no libsystemd to reach it), or with
+    /// the name owned by another program (never taken over), the thread ends at once with one
+    /// debug trace line.
     MediaService(MediaCommands commands, std::function<std::uint64_t()> now,
                  std::string address = {});
     /// Leaves the bus: the name is released.
@@ -37,7 +38,7 @@ class MediaService {
   private:
     void Run();
     /// Waits for the bus or a wake-up; false when the service is to stop.
-    bool Wait(sd_bus* bus);
+    bool Wait(const SdBusCalls& sd, sd_bus* bus);
     /// The copy published since the last call, if any.
     std::optional<MediaState> TakePublished();
 

@@ -17,58 +17,63 @@ const MprisObject& Object(void* userData) {
     return *static_cast<const MprisObject*>(userData);
 }
 
-int AppendTrue(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-               sd_bus_error*) {
-    return sd_bus_message_append(reply, "b", 1);
+int AppendTrue(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+               void* userData, sd_bus_error*) {
+    return Object(userData).sd().sd_bus_message_append(reply, "b", 1);
 }
 
-int AppendFalse(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                sd_bus_error*) {
-    return sd_bus_message_append(reply, "b", 0);
+int AppendFalse(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                void* userData, sd_bus_error*) {
+    return Object(userData).sd().sd_bus_message_append(reply, "b", 0);
 }
 
 // The program takes no URIs or files from outside: both lists are empty.
-int AppendNoStrings(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                    sd_bus_error*) {
-    return sd_bus_message_append(reply, "as", 0);
+int AppendNoStrings(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                    void* userData, sd_bus_error*) {
+    return Object(userData).sd().sd_bus_message_append(reply, "as", 0);
 }
 
-int AppendIdentity(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                   sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", "Gyrola");
+int AppendIdentity(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                   void* userData, sd_bus_error*) {
+    return Object(userData).sd().sd_bus_message_append(reply, "s", "Gyrola");
 }
 
 // The name of the installed desktop entry, gyrola.desktop.
-int AppendDesktopEntry(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                       sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", "gyrola");
+int AppendDesktopEntry(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                       void* userData, sd_bus_error*) {
+    return Object(userData).sd().sd_bus_message_append(reply, "s", "gyrola");
 }
 
 int Raise(sd_bus_message* call, void* userData, sd_bus_error*) {
     Object(userData).commands().mediaCommand(WM_MEDIA_RAISE, 0, 0);
-    return sd_bus_reply_method_return(call, "");
+    return Object(userData).sd().sd_bus_reply_method_return(call, "");
 }
 
 int Quit(sd_bus_message* call, void* userData, sd_bus_error*) {
     Object(userData).commands().mediaCommand(WM_MEDIA_QUIT, 0, 0);
-    return sd_bus_reply_method_return(call, "");
+    return Object(userData).sd().sd_bus_reply_method_return(call, "");
 }
 
 constexpr auto kConst = SD_BUS_VTABLE_PROPERTY_CONST;
 
-const sd_bus_vtable kRootTable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("Raise", "", "", Raise, 0),
-    SD_BUS_METHOD("Quit", "", "", Quit, 0),
-    SD_BUS_PROPERTY("CanQuit", "b", AppendTrue, 0, kConst),
-    SD_BUS_PROPERTY("CanRaise", "b", AppendTrue, 0, kConst),
-    SD_BUS_PROPERTY("HasTrackList", "b", AppendFalse, 0, kConst),
-    SD_BUS_PROPERTY("Identity", "s", AppendIdentity, 0, kConst),
-    SD_BUS_PROPERTY("DesktopEntry", "s", AppendDesktopEntry, 0, kConst),
-    SD_BUS_PROPERTY("SupportedUriSchemes", "as", AppendNoStrings, 0, kConst),
-    SD_BUS_PROPERTY("SupportedMimeTypes", "as", AppendNoStrings, 0, kConst),
-    SD_BUS_VTABLE_END,
-};
+// Made on first use: its start names the format of the one library loaded, the same on
+// every call.
+const sd_bus_vtable* RootTable(const SdBusCalls& sd) {
+    static const sd_bus_vtable table[] = {
+        VtableStart(sd),
+        SD_BUS_METHOD("Raise", "", "", Raise, 0),
+        SD_BUS_METHOD("Quit", "", "", Quit, 0),
+        SD_BUS_PROPERTY("CanQuit", "b", AppendTrue, 0, kConst),
+        SD_BUS_PROPERTY("CanRaise", "b", AppendTrue, 0, kConst),
+        SD_BUS_PROPERTY("HasTrackList", "b", AppendFalse, 0, kConst),
+        SD_BUS_PROPERTY("Identity", "s", AppendIdentity, 0, kConst),
+        SD_BUS_PROPERTY("DesktopEntry", "s", AppendDesktopEntry, 0, kConst),
+        SD_BUS_PROPERTY("SupportedUriSchemes", "as", AppendNoStrings, 0, kConst),
+        SD_BUS_PROPERTY("SupportedMimeTypes", "as", AppendNoStrings, 0, kConst),
+        SD_BUS_VTABLE_END,
+    };
+    return table;
+}
 
 bool SameTrack(const MediaState& a, const MediaState& b) {
     return a.trackId == b.trackId && a.lengthUs == b.lengthUs && a.title == b.title &&
@@ -80,12 +85,13 @@ bool SameTrack(const MediaState& a, const MediaState& b) {
 MprisObject::MprisObject(MediaCommands commands, std::function<std::uint64_t()> now)
     : commands_(std::move(commands)), now_(std::move(now)) {}
 
-int MprisObject::AddTo(sd_bus* bus) {
-    const int r =
-        sd_bus_add_object_vtable(bus, nullptr, kMprisPath, kMprisRootInterface, kRootTable, this);
+int MprisObject::AddTo(const SdBusCalls& sd, sd_bus* bus) {
+    sd_ = &sd;
+    const int r = sd.sd_bus_add_object_vtable(bus, nullptr, kMprisPath, kMprisRootInterface,
+                                              RootTable(sd), this);
     if (r < 0) return r;
-    return sd_bus_add_object_vtable(bus, nullptr, kMprisPath, kMprisPlayerInterface,
-                                    MprisPlayerTable(), this);
+    return sd.sd_bus_add_object_vtable(bus, nullptr, kMprisPath, kMprisPlayerInterface,
+                                       MprisPlayerTable(sd), this);
 }
 
 void MprisObject::Show(sd_bus* bus, MediaState state) {
@@ -106,13 +112,13 @@ void MprisObject::Show(sd_bus* bus, MediaState state) {
 
     if (!changed.empty()) {
         changed.push_back(nullptr);
-        const int r = sd_bus_emit_properties_changed_strv(bus, kMprisPath, kMprisPlayerInterface,
-                                                          const_cast<char**>(changed.data()));
+        const int r = sd_->sd_bus_emit_properties_changed_strv(
+            bus, kMprisPath, kMprisPlayerInterface, const_cast<char**>(changed.data()));
         if (r < 0) DebugTrace("media control: cannot tell what changed: %s", strerror(-r));
     }
     if (jumped) {
-        const int r = sd_bus_emit_signal(bus, kMprisPath, kMprisPlayerInterface, "Seeked", "x",
-                                         static_cast<std::int64_t>(Position()));
+        const int r = sd_->sd_bus_emit_signal(bus, kMprisPath, kMprisPlayerInterface, "Seeked", "x",
+                                              static_cast<std::int64_t>(Position()));
         if (r < 0) DebugTrace("media control: cannot tell of a jump: %s", strerror(-r));
     }
 }

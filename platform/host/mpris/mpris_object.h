@@ -3,14 +3,13 @@
 // player's main window; it reads no state of the player's own.
 #pragma once
 
-#include <systemd/sd-bus.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "host/mpris/media_state.h"
+#include "host/mpris/sd_bus_library.h"
 #include "win/types.h"
 
 namespace gyrola::device {
@@ -32,8 +31,9 @@ class MprisObject {
     MprisObject(const MprisObject&) = delete;
     MprisObject& operator=(const MprisObject&) = delete;
 
-    /// Adds the root and the player interface to `bus`; a negative errno when it cannot.
-    int AddTo(sd_bus* bus);
+    /// Adds the root and the player interface to `bus`, opened through `sd`, which the object
+    /// calls from now on; a negative errno when it cannot.
+    int AddTo(const SdBusCalls& sd, sd_bus* bus);
 
     /// Answers from `state` from now on, saying nothing: the copy there is when the object
     /// first goes on the bus.
@@ -47,10 +47,12 @@ class MprisObject {
     const MediaState& state() const { return state_; }
     std::int64_t Position() const { return state_.PositionAt(now_()); }
     const MediaCommands& commands() const { return commands_; }
+    const SdBusCalls& sd() const { return *sd_; }
 
   private:
     MediaCommands commands_;
     std::function<std::uint64_t()> now_;
+    const SdBusCalls* sd_ = nullptr;  // from AddTo on
     MediaState state_;
 };
 
@@ -60,6 +62,6 @@ std::string TrackPath(std::uint64_t trackId);
 std::uint64_t TrackIdOf(std::string_view path);
 
 /// The player interface's table (mpris_player.cpp); the object is its user data.
-const sd_bus_vtable* MprisPlayerTable();
+const sd_bus_vtable* MprisPlayerTable(const SdBusCalls& sd);
 
 }  // namespace gyrola::device

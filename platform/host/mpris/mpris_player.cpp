@@ -32,7 +32,7 @@ int Set(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, v
 template <short Command>
 int Send(sd_bus_message* call, void* userData, sd_bus_error*) {
     Object(userData).commands().appCommand(Command);
-    return sd_bus_reply_method_return(call, "");
+    return Object(userData).sd().sd_bus_reply_method_return(call, "");
 }
 
 const char* StatusName(MediaState::Status status) {
@@ -60,67 +60,72 @@ const char* LoopName(MediaState::Loop loop) {
 }
 
 int AppendStatus(sd_bus_message* reply, const MprisObject& o) {
-    return sd_bus_message_append(reply, "s", StatusName(o.state().status));
+    return o.sd().sd_bus_message_append(reply, "s", StatusName(o.state().status));
 }
 
 int AppendLoop(sd_bus_message* reply, const MprisObject& o) {
-    return sd_bus_message_append(reply, "s", LoopName(o.state().loop));
+    return o.sd().sd_bus_message_append(reply, "s", LoopName(o.state().loop));
 }
 
 int AppendShuffle(sd_bus_message* reply, const MprisObject& o) {
-    return sd_bus_message_append(reply, "b", o.state().shuffle ? 1 : 0);
+    return o.sd().sd_bus_message_append(reply, "b", o.state().shuffle ? 1 : 0);
 }
 
 int AppendVolume(sd_bus_message* reply, const MprisObject& o) {
-    return sd_bus_message_append(reply, "d", o.state().volume / 100.0);
+    return o.sd().sd_bus_message_append(reply, "d", o.state().volume / 100.0);
 }
 
 int AppendPosition(sd_bus_message* reply, const MprisObject& o) {
-    return sd_bus_message_append(reply, "x", static_cast<std::int64_t>(o.Position()));
+    return o.sd().sd_bus_message_append(reply, "x", static_cast<std::int64_t>(o.Position()));
 }
 
 // The rate is always normal speed.
-int AppendRate(sd_bus_message* reply, const MprisObject&) {
-    return sd_bus_message_append(reply, "d", 1.0);
+int AppendRate(sd_bus_message* reply, const MprisObject& o) {
+    return o.sd().sd_bus_message_append(reply, "d", 1.0);
 }
 
 // Play, pause, next, previous and seek act while there are tracks to play.
 int AppendCanControlTracks(sd_bus_message* reply, const MprisObject& o) {
-    return sd_bus_message_append(reply, "b", o.state().canControl ? 1 : 0);
+    return o.sd().sd_bus_message_append(reply, "b", o.state().canControl ? 1 : 0);
 }
 
-int AppendTrue(sd_bus_message* reply, const MprisObject&) {
-    return sd_bus_message_append(reply, "b", 1);
+int AppendTrue(sd_bus_message* reply, const MprisObject& o) {
+    return o.sd().sd_bus_message_append(reply, "b", 1);
 }
 
 // The track's texts exactly as the player shows them; nothing when no track is open.
 int AppendMetadata(sd_bus_message* reply, const MprisObject& o) {
+    const SdBusCalls& sd = o.sd();
     const MediaState& s = o.state();
-    int r = sd_bus_message_open_container(reply, 'a', "{sv}");
+    int r = sd.sd_bus_message_open_container(reply, 'a', "{sv}");
     if (r >= 0 && s.trackId != 0) {
         const std::string track = TrackPath(s.trackId);
         const std::int64_t length = s.lengthUs;
-        r = sd_bus_message_append(reply, "{sv}", "mpris:trackid", "o", track.c_str());
-        if (r >= 0) r = sd_bus_message_append(reply, "{sv}", "mpris:length", "x", length);
-        if (r >= 0) r = sd_bus_message_append(reply, "{sv}", "xesam:title", "s", s.title.c_str());
+        r = sd.sd_bus_message_append(reply, "{sv}", "mpris:trackid", "o", track.c_str());
+        if (r >= 0) r = sd.sd_bus_message_append(reply, "{sv}", "mpris:length", "x", length);
         if (r >= 0) {
-            r = sd_bus_message_append(reply, "{sv}", "xesam:artist", "as", 1, s.artist.c_str());
+            r = sd.sd_bus_message_append(reply, "{sv}", "xesam:title", "s", s.title.c_str());
         }
-        if (r >= 0) r = sd_bus_message_append(reply, "{sv}", "xesam:album", "s", s.album.c_str());
         if (r >= 0) {
-            r = sd_bus_message_append(reply, "{sv}", "xesam:genre", "as", 1, s.genre.c_str());
+            r = sd.sd_bus_message_append(reply, "{sv}", "xesam:artist", "as", 1, s.artist.c_str());
+        }
+        if (r >= 0) {
+            r = sd.sd_bus_message_append(reply, "{sv}", "xesam:album", "s", s.album.c_str());
+        }
+        if (r >= 0) {
+            r = sd.sd_bus_message_append(reply, "{sv}", "xesam:genre", "as", 1, s.genre.c_str());
         }
         if (r >= 0 && !s.url.empty()) {
-            r = sd_bus_message_append(reply, "{sv}", "xesam:url", "s", s.url.c_str());
+            r = sd.sd_bus_message_append(reply, "{sv}", "xesam:url", "s", s.url.c_str());
         }
     }
     if (r < 0) return r;
-    return sd_bus_message_close_container(reply);
+    return sd.sd_bus_message_close_container(reply);
 }
 
 int ApplyLoop(sd_bus_message* value, const MprisObject& o, sd_bus_error* error) {
     const char* name = nullptr;
-    const int r = sd_bus_message_read(value, "s", &name);
+    const int r = o.sd().sd_bus_message_read(value, "s", &name);
     if (r < 0) return r;
     const std::string_view loop = name;
     UINT mode = MEDIA_LOOP_NONE;
@@ -129,8 +134,8 @@ int ApplyLoop(sd_bus_message* value, const MprisObject& o, sd_bus_error* error) 
     } else if (loop == "Playlist") {
         mode = MEDIA_LOOP_PLAYLIST;
     } else if (loop != "None") {
-        return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS,
-                                 "LoopStatus is None, Track or Playlist, not \"%s\"", name);
+        return o.sd().sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS,
+                                        "LoopStatus is None, Track or Playlist, not \"%s\"", name);
     }
     o.commands().mediaCommand(WM_MEDIA_SETLOOP, mode, 0);
     return 1;
@@ -138,7 +143,7 @@ int ApplyLoop(sd_bus_message* value, const MprisObject& o, sd_bus_error* error) 
 
 int ApplyShuffle(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
     int shuffle = 0;
-    const int r = sd_bus_message_read(value, "b", &shuffle);
+    const int r = o.sd().sd_bus_message_read(value, "b", &shuffle);
     if (r < 0) return r;
     o.commands().mediaCommand(WM_MEDIA_SETSHUFFLE, shuffle ? TRUE : FALSE, 0);
     return 1;
@@ -147,7 +152,7 @@ int ApplyShuffle(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
 // 0.0 to 1.0 in whole percent; below (or not a number) is 0, above is 1.0.
 int ApplyVolume(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
     double volume = 0;
-    const int r = sd_bus_message_read(value, "d", &volume);
+    const int r = o.sd().sd_bus_message_read(value, "d", &volume);
     if (r < 0) return r;
     if (!(volume > 0)) volume = 0;
     if (volume > 1) volume = 1;
@@ -159,7 +164,7 @@ int ApplyVolume(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
 // Only normal speed plays; a rate of 0 pauses, as the interface asks.
 int ApplyRate(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
     double rate = 1;
-    const int r = sd_bus_message_read(value, "d", &rate);
+    const int r = o.sd().sd_bus_message_read(value, "d", &rate);
     if (r < 0) return r;
     if (rate == 0) o.commands().appCommand(APPCOMMAND_MEDIA_PAUSE);
     return 1;
@@ -167,11 +172,11 @@ int ApplyRate(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
 
 int Seek(sd_bus_message* call, void* userData, sd_bus_error*) {
     std::int64_t offsetUs = 0;
-    const int r = sd_bus_message_read(call, "x", &offsetUs);
+    const int r = Object(userData).sd().sd_bus_message_read(call, "x", &offsetUs);
     if (r < 0) return r;
     Object(userData).commands().mediaCommand(WM_MEDIA_SEEK, 0,
                                              static_cast<LPARAM>(offsetUs / 1000));
-    return sd_bus_reply_method_return(call, "");
+    return Object(userData).sd().sd_bus_reply_method_return(call, "");
 }
 
 // The player checks the track and the range when the command runs, not here: the track may
@@ -179,58 +184,60 @@ int Seek(sd_bus_message* call, void* userData, sd_bus_error*) {
 int SetPosition(sd_bus_message* call, void* userData, sd_bus_error*) {
     const char* track = nullptr;
     std::int64_t positionUs = 0;
-    const int r = sd_bus_message_read(call, "ox", &track, &positionUs);
+    const int r = Object(userData).sd().sd_bus_message_read(call, "ox", &track, &positionUs);
     if (r < 0) return r;
     const std::uint64_t id = TrackIdOf(track);
     if (id != 0 && positionUs >= 0) {
         Object(userData).commands().mediaCommand(WM_MEDIA_SETPOSITION, static_cast<WPARAM>(id),
                                                  static_cast<LPARAM>(positionUs / 1000));
     }
-    return sd_bus_reply_method_return(call, "");
+    return Object(userData).sd().sd_bus_reply_method_return(call, "");
 }
 
-int OpenUri(sd_bus_message*, void*, sd_bus_error* error) {
-    return sd_bus_error_set(error, SD_BUS_ERROR_NOT_SUPPORTED,
-                            "Gyrola plays the files of its own library only");
+int OpenUri(sd_bus_message*, void* userData, sd_bus_error* error) {
+    return Object(userData).sd().sd_bus_error_set(error, SD_BUS_ERROR_NOT_SUPPORTED,
+                                                  "Gyrola plays the files of its own library only");
 }
 
 constexpr auto kChanges = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
 constexpr auto kConst = SD_BUS_VTABLE_PROPERTY_CONST;
 
-const sd_bus_vtable kPlayerTable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("Next", "", "", Send<APPCOMMAND_MEDIA_NEXTTRACK>, 0),
-    SD_BUS_METHOD("Previous", "", "", Send<APPCOMMAND_MEDIA_PREVIOUSTRACK>, 0),
-    SD_BUS_METHOD("Pause", "", "", Send<APPCOMMAND_MEDIA_PAUSE>, 0),
-    SD_BUS_METHOD("PlayPause", "", "", Send<APPCOMMAND_MEDIA_PLAY_PAUSE>, 0),
-    SD_BUS_METHOD("Stop", "", "", Send<APPCOMMAND_MEDIA_STOP>, 0),
-    SD_BUS_METHOD("Play", "", "", Send<APPCOMMAND_MEDIA_PLAY>, 0),
-    SD_BUS_METHOD("Seek", "x", "", Seek, 0),
-    SD_BUS_METHOD("SetPosition", "ox", "", SetPosition, 0),
-    SD_BUS_METHOD("OpenUri", "s", "", OpenUri, 0),
-    SD_BUS_SIGNAL("Seeked", "x", 0),
-    SD_BUS_PROPERTY("PlaybackStatus", "s", Get<AppendStatus>, 0, kChanges),
-    SD_BUS_WRITABLE_PROPERTY("LoopStatus", "s", Get<AppendLoop>, Set<ApplyLoop>, 0, kChanges),
-    SD_BUS_WRITABLE_PROPERTY("Rate", "d", Get<AppendRate>, Set<ApplyRate>, 0, 0),
-    SD_BUS_WRITABLE_PROPERTY("Shuffle", "b", Get<AppendShuffle>, Set<ApplyShuffle>, 0, kChanges),
-    SD_BUS_PROPERTY("Metadata", "a{sv}", Get<AppendMetadata>, 0, kChanges),
-    SD_BUS_WRITABLE_PROPERTY("Volume", "d", Get<AppendVolume>, Set<ApplyVolume>, 0, kChanges),
-    SD_BUS_PROPERTY("Position", "x", Get<AppendPosition>, 0, 0),
-    SD_BUS_PROPERTY("MinimumRate", "d", Get<AppendRate>, 0, kConst),
-    SD_BUS_PROPERTY("MaximumRate", "d", Get<AppendRate>, 0, kConst),
-    SD_BUS_PROPERTY("CanGoNext", "b", Get<AppendCanControlTracks>, 0, kChanges),
-    SD_BUS_PROPERTY("CanGoPrevious", "b", Get<AppendCanControlTracks>, 0, kChanges),
-    SD_BUS_PROPERTY("CanPlay", "b", Get<AppendCanControlTracks>, 0, kChanges),
-    SD_BUS_PROPERTY("CanPause", "b", Get<AppendCanControlTracks>, 0, kChanges),
-    SD_BUS_PROPERTY("CanSeek", "b", Get<AppendCanControlTracks>, 0, kChanges),
-    SD_BUS_PROPERTY("CanControl", "b", Get<AppendTrue>, 0, kConst),
-    SD_BUS_VTABLE_END,
-};
-
 }  // namespace
 
-const sd_bus_vtable* MprisPlayerTable() {
-    return kPlayerTable;
+// Made on first use: its start names the format of the one library loaded, the same on
+// every call.
+const sd_bus_vtable* MprisPlayerTable(const SdBusCalls& sd) {
+    static const sd_bus_vtable table[] = {
+        VtableStart(sd),
+        SD_BUS_METHOD("Next", "", "", Send<APPCOMMAND_MEDIA_NEXTTRACK>, 0),
+        SD_BUS_METHOD("Previous", "", "", Send<APPCOMMAND_MEDIA_PREVIOUSTRACK>, 0),
+        SD_BUS_METHOD("Pause", "", "", Send<APPCOMMAND_MEDIA_PAUSE>, 0),
+        SD_BUS_METHOD("PlayPause", "", "", Send<APPCOMMAND_MEDIA_PLAY_PAUSE>, 0),
+        SD_BUS_METHOD("Stop", "", "", Send<APPCOMMAND_MEDIA_STOP>, 0),
+        SD_BUS_METHOD("Play", "", "", Send<APPCOMMAND_MEDIA_PLAY>, 0),
+        SD_BUS_METHOD("Seek", "x", "", Seek, 0),
+        SD_BUS_METHOD("SetPosition", "ox", "", SetPosition, 0),
+        SD_BUS_METHOD("OpenUri", "s", "", OpenUri, 0),
+        SD_BUS_SIGNAL("Seeked", "x", 0),
+        SD_BUS_PROPERTY("PlaybackStatus", "s", Get<AppendStatus>, 0, kChanges),
+        SD_BUS_WRITABLE_PROPERTY("LoopStatus", "s", Get<AppendLoop>, Set<ApplyLoop>, 0, kChanges),
+        SD_BUS_WRITABLE_PROPERTY("Rate", "d", Get<AppendRate>, Set<ApplyRate>, 0, 0),
+        SD_BUS_WRITABLE_PROPERTY("Shuffle", "b", Get<AppendShuffle>, Set<ApplyShuffle>, 0,
+                                 kChanges),
+        SD_BUS_PROPERTY("Metadata", "a{sv}", Get<AppendMetadata>, 0, kChanges),
+        SD_BUS_WRITABLE_PROPERTY("Volume", "d", Get<AppendVolume>, Set<ApplyVolume>, 0, kChanges),
+        SD_BUS_PROPERTY("Position", "x", Get<AppendPosition>, 0, 0),
+        SD_BUS_PROPERTY("MinimumRate", "d", Get<AppendRate>, 0, kConst),
+        SD_BUS_PROPERTY("MaximumRate", "d", Get<AppendRate>, 0, kConst),
+        SD_BUS_PROPERTY("CanGoNext", "b", Get<AppendCanControlTracks>, 0, kChanges),
+        SD_BUS_PROPERTY("CanGoPrevious", "b", Get<AppendCanControlTracks>, 0, kChanges),
+        SD_BUS_PROPERTY("CanPlay", "b", Get<AppendCanControlTracks>, 0, kChanges),
+        SD_BUS_PROPERTY("CanPause", "b", Get<AppendCanControlTracks>, 0, kChanges),
+        SD_BUS_PROPERTY("CanSeek", "b", Get<AppendCanControlTracks>, 0, kChanges),
+        SD_BUS_PROPERTY("CanControl", "b", Get<AppendTrue>, 0, kConst),
+        SD_BUS_VTABLE_END,
+    };
+    return table;
 }
 
 }  // namespace gyrola::device
