@@ -1,33 +1,20 @@
 #include "host/mpris/sd_bus_library.h"
 
-#include <dlfcn.h>
-
-#include <mutex>
+#include "core/run_time_library.h"
 
 namespace gyrola::device {
 
 const SdBusCalls* LoadSdBus(std::string* why) {
-    static std::once_flag once;
-    static SdBusCalls calls;
-    static std::string failure;
-    std::call_once(once, [] {
-        // Debian's runtime package names the library by its ABI version.
-        void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            failure = std::string("cannot load libsystemd: ") + dlerror();
-            return;
-        }
-        SdBusCalls found;
-#define GYROLA_SD_BUS_FIND(name)                                                \
-    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
-    if (!found.name && failure.empty()) failure = "libsystemd lacks " #name;
-        GYROLA_SD_BUS_CALLS(GYROLA_SD_BUS_FIND)
+    return LoadRunTimeCalls<SdBusCalls>(
+        [](SdBusCalls& calls, std::string& failure) {
+            constexpr const char* kSoname = "libsystemd.so.0";
+            void* library = OpenRunTimeLibrary(kSoname, failure);
+            if (!library) return;
+#define GYROLA_SD_BUS_FIND(name) FindRunTimeCall(library, kSoname, #name, calls.name, failure);
+            GYROLA_SD_BUS_CALLS(GYROLA_SD_BUS_FIND)
 #undef GYROLA_SD_BUS_FIND
-        if (failure.empty()) calls = found;
-    });
-    if (failure.empty()) return &calls;
-    if (why) *why = failure;
-    return nullptr;
+        },
+        why);
 }
 
 sd_bus_vtable VtableStart(const SdBusCalls& sd) {

@@ -1,9 +1,10 @@
 #include "host/sdl/sdl_library.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
-#include <mutex>
+#include <atomic>
+
+#include "core/run_time_library.h"
 
 // Each SDL call the host (and its tests) make: its result, name, parameters and the arguments to
 // pass on. A call missing here fails to link, for the program links no SDL library.
@@ -70,15 +71,16 @@ struct SdlCalls {
 #undef GYROLA_SDL_POINTER
 };
 
-SdlCalls g_sdl;
+// The table once loaded: the host's calls are made only after LoadSdl said so.
+std::atomic<const SdlCalls*> g_sdl{nullptr};
 
 }  // namespace
 
 // The host's SDL calls, passed on to the library.
 extern "C" {
-#define GYROLA_SDL_FORWARD(result, name, params, args) \
-    result name params {                               \
-        return g_sdl.name args;                        \
+#define GYROLA_SDL_FORWARD(result, name, params, args)           \
+    result name params {                                         \
+        return g_sdl.load(std::memory_order_acquire)->name args; \
     }
 GYROLA_SDL_CALLS(GYROLA_SDL_FORWARD)
 #undef GYROLA_SDL_FORWARD
@@ -87,30 +89,19 @@ GYROLA_SDL_CALLS(GYROLA_SDL_FORWARD)
 namespace gyrola::device {
 
 bool LoadSdl(std::string* why) {
-    static std::once_flag once;
-    static std::string failure;
-    std::call_once(once, [] {
-        // Debian's runtime package names the library by its ABI version.
-        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            failure = std::string("cannot load SDL: ") + dlerror();
-            return;
-        }
-        SdlCalls found;
-        bool complete = true;
-#define GYROLA_SDL_FIND(result, name, params, args)                             \
-    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
-    if (!found.name && complete) {                                              \
-        complete = false;                                                       \
-        failure = std::string("cannot load SDL: its library lacks ") + #name;   \
-    }
-        GYROLA_SDL_CALLS(GYROLA_SDL_FIND)
+    const SdlCalls* calls = LoadRunTimeCalls<SdlCalls>(
+        [](SdlCalls& found, std::string& failure) {
+            constexpr const char* kSoname = "libSDL2-2.0.so.0";
+            void* library = OpenRunTimeLibrary(kSoname, failure);
+            if (!library) return;
+#define GYROLA_SDL_FIND(result, name, params, args) \
+    FindRunTimeCall(library, kSoname, #name, found.name, failure);
+            GYROLA_SDL_CALLS(GYROLA_SDL_FIND)
 #undef GYROLA_SDL_FIND
-        if (complete) g_sdl = found;
-    });
-    if (failure.empty()) return true;
-    if (why) *why = failure;
-    return false;
+        },
+        why);
+    if (calls) g_sdl.store(calls, std::memory_order_release);
+    return calls != nullptr;
 }
 
 }  // namespace gyrola::device
