@@ -74,6 +74,24 @@ std::filesystem::path Player::Config(int volume) const {
     return config;
 }
 
+void Player::PlayInWindow(pid_t pid, const std::vector<KeyEvent>& keys, int ms,
+                          const std::function<void()>& sending) const {
+    const std::string window =
+        Run({"xdotool", "search", "--sync", "--pid", std::to_string(pid)}, work_);
+    const std::string id = window.substr(0, window.find('\n'));
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 3; ++i) {
+        Run({"xdotool", "mousemove", "--window", id, "120", "220", "click", "1"}, work_);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    for (const KeyEvent& key : keys) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(key.afterMs));
+        sending();
+        Run({"xdotool", "key", "--window", id, XdotoolKey(key.key)}, work_);
+    }
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(ms));
+}
+
 Recording Player::Headless(const std::filesystem::path& storage, int mixRate, int volume,
                            const std::vector<KeyEvent>& keys, int ms) const {
     const auto wav = work_ / "headless.wav";
@@ -113,24 +131,9 @@ Recording Player::Desktop(const std::filesystem::path& storage, int mixRate, int
     std::filesystem::create_directories(run);
     const pid_t pid = Spawn(args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string(),
                                    "XDG_RUNTIME_DIR=" + run.string()});
-    const std::string window =
-        Run({"xdotool", "search", "--sync", "--pid", std::to_string(pid)}, work_);
-    const std::string id = window.substr(0, window.find('\n'));
-    std::this_thread::sleep_for(1s);
-    for (int i = 0; i < 3; ++i) {
-        Run({"xdotool", "mousemove", "--window", id, "120", "220", "click", "1"}, work_);
-    }
     Recording recording;
     // The disk output is written as it plays: its size tells the frame being played.
-    const auto started = std::chrono::steady_clock::now();
-    int at = 0;
-    for (const KeyEvent& key : keys) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(key.afterMs));
-        at += key.afterMs;
-        recording.keyFrames.push_back(SizeOf(raw) / 4);
-        Run({"xdotool", "key", "--window", id, XdotoolKey(key.key)}, work_);
-    }
-    std::this_thread::sleep_until(started + std::chrono::milliseconds(ms));
+    PlayInWindow(pid, keys, ms, [&] { recording.keyFrames.push_back(SizeOf(raw) / 4); });
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     const std::string bytes = test::ReadFile(raw);
@@ -153,25 +156,11 @@ Recording Player::Server(const std::filesystem::path& storage, int rate, int vol
     test::Process player({executable_.string(), "--storage", storage.string(), "--config-dir",
                           Config(volume).string(), "--scale", "1"},
                          pulse->ClientEnv(), work_);
-    const std::string window =
-        Run({"xdotool", "search", "--sync", "--pid", std::to_string(player.pid())}, work_);
-    const std::string id = window.substr(0, window.find('\n'));
-    std::this_thread::sleep_for(1s);
-    for (int i = 0; i < 3; ++i) {
-        Run({"xdotool", "mousemove", "--window", id, "120", "220", "click", "1"}, work_);
-    }
-    const auto started = std::chrono::steady_clock::now();
     std::vector<std::chrono::steady_clock::time_point> sent;
-    for (const KeyEvent& key : keys) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(key.afterMs));
-        sent.push_back(std::chrono::steady_clock::now());
-        Run({"xdotool", "key", "--window", id, XdotoolKey(key.key)}, work_);
-    }
-    std::this_thread::sleep_until(started + std::chrono::milliseconds(ms));
+    PlayInWindow(player.pid(), keys, ms, [&] { sent.push_back(std::chrono::steady_clock::now()); });
     // The monitor hands on what was heard in bursts, up to a second after.
-    const double until = recording.FrameAt(std::chrono::steady_clock::now());
-    while (static_cast<double>(recording.frames()) < until + rate / 10) {
-        std::this_thread::sleep_for(50ms);
+    if (!recording.AwaitFrames(recording.FrameAt(std::chrono::steady_clock::now()) + rate / 10)) {
+        throw std::runtime_error("the sound server's recording stopped");
     }
     Recording heard{rate, LeftOf(recording.Samples()), {}};
     for (const auto at : sent) {

@@ -4,8 +4,11 @@
 // conversion of it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,11 @@ class Player {
 
   private:
     std::filesystem::path Config(int volume) const;
+    /// In the window of the player `pid`: plays its one folder (Explore, the folder, the
+    /// track), sends `keys` on time, `sending` called just before each, and returns once `ms`
+    /// have gone by since the track was chosen.
+    void PlayInWindow(pid_t pid, const std::vector<KeyEvent>& keys, int ms,
+                      const std::function<void()>& sending) const;
 
     std::filesystem::path executable_;
     std::filesystem::path work_;

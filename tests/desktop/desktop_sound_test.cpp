@@ -173,15 +173,6 @@ TEST_F(DesktopSoundTest, ThroughASoundServerAPauseAndAResumeAreHeardAtOnceWithou
     // Once a second of the sweep is heard: paused, resumed, paused and resumed again, each
     // once the last is heard. The server renders a second ahead: a change it did not take
     // back would be heard up to a second late.
-    const auto heardFor = [&](double frame, double seconds) {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < end) {
-            if (static_cast<double>(recording.frames()) >= frame + seconds * kAlbumRate)
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    };
     const auto firstSound = [&] {
         const auto left = Left(recording.Samples());
         return static_cast<double>(
@@ -193,12 +184,12 @@ TEST_F(DesktopSoundTest, ThroughASoundServerAPauseAndAResumeAreHeardAtOnceWithou
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(20ms);
     }
-    ASSERT_TRUE(heardFor(firstSound(), 1.0));
+    ASSERT_TRUE(recording.AwaitFrames(firstSound() + kAlbumRate));
     std::vector<MonitorRecording::Clock::time_point> keys;
     for (int i = 0; i < 4; ++i) {
         keys.push_back(MonitorRecording::Clock::now());
         ASSERT_TRUE(x->Key(window, "space"));
-        ASSERT_TRUE(heardFor(recording.FrameAt(keys.back()), 0.6));
+        ASSERT_TRUE(recording.AwaitFrames(recording.FrameAt(keys.back()) + 0.6 * kAlbumRate));
     }
 
     // The sweep heard in three stretches, each going on where the last stopped, give or take

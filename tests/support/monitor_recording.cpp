@@ -62,9 +62,9 @@ void MonitorRecording::Read(int fd) {
     close(fd);
 }
 
-bool MonitorRecording::AwaitRunning() const {
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while (frames() < static_cast<std::size_t>(rate_)) {
+bool MonitorRecording::AwaitFrames(double frames) const {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (static_cast<double>(this->frames()) < frames) {
         if (Clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

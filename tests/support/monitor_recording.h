@@ -29,9 +29,12 @@ class MonitorRecording {
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;
 
-    /// Waits (20 s at most) until a second has been recorded: the sink runs with the fine
-    /// silence, and the recording follows what it plays. False when it never does.
-    bool AwaitRunning() const;
+    /// Waits (30 s at most) until the recording holds `frames` frames: what the sink played up
+    /// to there has been handed on. False when it never does.
+    bool AwaitFrames(double frames) const;
+    /// Waits until a second has been recorded: the sink runs with the fine silence, and the
+    /// recording follows what it plays.
+    bool AwaitRunning() const { return AwaitFrames(rate_); }
     /// Everything recorded so far, interleaved stereo.
     std::vector<std::int16_t> Samples() const;
     std::size_t frames() const;

@@ -127,6 +127,12 @@ PulseOutput::Sink PulseOutput::AskSink(const char* name) {
     return sink;
 }
 
+PulseOutput::Sink PulseOutput::AskSink(std::uint32_t index) {
+    Sink sink{.output = this};
+    Await(pa_.pa_context_get_sink_info_by_index(context_, index, &OnSink, &sink), sink.done);
+    return sink;
+}
+
 void PulseOutput::OnMoved(pa_stream* stream, void* self) {
     // The user sent the music to another sink: until it is known, changes begin past what the
     // server has handed on, which any sink plays as written.
@@ -212,10 +218,7 @@ std::optional<AudioSpec> PulseOutput::Open(const AudioSpec& wanted, AudioPull) {
         if (!PA_STREAM_IS_GOOD(state)) return Fail("cannot play: " + Error());
         pa_.pa_threaded_mainloop_wait(loop_);
     }
-    Sink sink{.output = this};
-    Await(pa_.pa_context_get_sink_info_by_index(context_, pa_.pa_stream_get_device_index(stream_),
-                                                &OnSink, &sink),
-          sink.done);
+    const Sink sink = AskSink(pa_.pa_stream_get_device_index(stream_));
     takesBack_ = sink.found && sink.takesBack;
     pa_.pa_stream_set_moved_callback(stream_, &OnMoved, this);
     sent_ = end_ = played_ = 0;

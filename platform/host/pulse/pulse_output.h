@@ -53,7 +53,9 @@ class PulseOutput final : public PushOutput {
     // Waits, under the loop's lock, until `done` or the context fails; false then.
     bool Await(pa_operation* asked, const bool& done);
     bool AskTiming();
+    // What the server tells of the sink named `name`, or of the one numbered `index`.
     Sink AskSink(const char* name);
+    Sink AskSink(std::uint32_t index);
     std::int64_t HeardNow();
     std::int64_t FramesSince(std::chrono::steady_clock::time_point from,
                              std::chrono::steady_clock::time_point to) const;
