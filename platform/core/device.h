@@ -29,6 +29,7 @@ struct Options {
     int scale = 0;                        // desktop zoom; 0 = the largest that fits
     bool fullscreen = false;              // desktop: the face fills the display
     int mixRate = 0;                      // the sound's rate in Hz; 0 = the output's own
+    bool onlyMp3 = false;                 // play MPEG audio only, as the handheld did
     std::filesystem::path storage;        // the device's "\"; empty = XDG music, else demo/
     std::filesystem::path configDir;      // empty = $XDG_CONFIG_HOME/gyrola
     std::filesystem::path runtimeDir;     // empty = $XDG_RUNTIME_DIR/gyrola (one instance)

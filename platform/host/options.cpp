@@ -81,7 +81,7 @@ class Reader {
         }
         const bool known = name == "--storage" || name == "--config-dir" || name == "--scale" ||
                            name == "--screen" || name == "--mix-rate" || name == "--script" ||
-                           name == "--screenshot" || name == "--audio-out";
+                           name == "--screenshot" || name == "--audio-out" || name == "--formats";
         if (!known) return Fail(out, "unknown option " + Quoted(name));
         std::string_view value;
         if (inlineValue) {
@@ -112,6 +112,11 @@ class Reader {
                                      std::to_string(kMaxMixRate) + ", got " + Quoted(value));
             }
             o.mixRate = *rate;
+        } else if (name == "--formats") {
+            if (value != "mp3" && value != "all") {
+                return Fail(out, "--formats: expected mp3 or all, got " + Quoted(value));
+            }
+            o.onlyMp3 = value == "mp3";
         } else if (name == "--storage") {
             o.storage = value;
         } else if (name == "--config-dir") {
@@ -142,7 +147,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 
 std::string Usage() {
     return "Usage: gyrola [OPTION]...\n"
-           "A wheel-driven MP3 player, in a desktop window or headless.\n"
+           "A wheel-driven music player, in a desktop window or headless.\n"
            "\n"
            "  --storage DIR        the folder the player browses (default: your music\n"
            "                       folder, else the bundled demo library)\n"
@@ -153,6 +158,9 @@ std::string Usage() {
            "  --fullscreen         fill the display: the largest whole zoom, centred on black\n"
            "  --mix-rate HZ        the sound's rate, 8000 to 192000 (default: the sound\n"
            "                       card's own; 44100 headless)\n"
+           "  --formats mp3|all    the music listed and played: MP3 only, as the handheld\n"
+           "                       did, or also FLAC, Ogg Vorbis, Opus and AAC/ALAC in\n"
+           "                       MP4 (default: all)\n"
            "  --headless           run without a window, on a virtual clock\n"
            "  --script FILE        headless: play the pen and key events of FILE\n"
            "  --screenshot FILE    headless: write the screen as a PNG when the run ends\n"

@@ -7,6 +7,7 @@
 #include "kernel/storage.h"
 #include "kernel/utf.h"
 #include "sound/decoder.h"
+#include "sound/file_types.h"
 #include "sound/sound_state.h"
 #include "sound/test_hooks.h"
 #include "win/sound.h"
@@ -25,6 +26,10 @@ SoundState* State() {
     return HasCurrent() ? Current().sound.get() : nullptr;
 }
 
+Formats PlayedFormats() {
+    return Current().options.onlyMp3 ? Formats::kMp3 : Formats::kAll;
+}
+
 // The running library, or null with error 2 recorded.
 Library* Running(SoundState& state) {
     if (state.library) return state.library.get();
@@ -39,7 +44,7 @@ signed char Done(SoundState& state, FMOD_ERRORS error) {
 }
 
 std::unique_ptr<Stream> OpenStream(std::string_view path, int offset, int length, int mixRate,
-                                   FMOD_ERRORS& error) {
+                                   Formats formats, FMOD_ERRORS& error) {
     const std::optional<std::filesystem::path> host =
         storage::ToHostPath(utf::HostNameToUtf16(path));
     if (!host) {
@@ -48,9 +53,10 @@ std::unique_ptr<Stream> OpenStream(std::string_view path, int offset, int length
     }
     std::optional<FileSource> source = FileSource::Open(*host, offset, length, error);
     if (!source) return nullptr;
-    std::unique_ptr<Decoder> decoder = Decoder::Open(std::move(*source), error);
+    std::unique_ptr<Decoder> decoder = OpenDecoder(std::move(*source), formats, error);
     if (!decoder) return nullptr;
     if (decoder->length() == 0) {
+        decoder->Fail("holds no audio");
         error = FMOD_ERR_FILE_FORMAT;
         return nullptr;
     }
@@ -130,7 +136,8 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* path, unsigned int /*mode*/, int o
         return nullptr;
     }
     FMOD_ERRORS error = FMOD_ERR_NONE;
-    std::unique_ptr<Stream> stream = OpenStream(path, offset, length, library->mixRate(), error);
+    std::unique_ptr<Stream> stream =
+        OpenStream(path, offset, length, library->mixRate(), PlayedFormats(), error);
     if (!stream) {
         Done(*state, error);
         return nullptr;
@@ -213,4 +220,41 @@ signed char FSOUND_File_HasFatalErrorOccurred() {
     SoundState* state = State();
     if (!state || !state->library) return 0;
     return state->library->TakeFileFailure() ? 1 : 0;
+}
+
+signed char FSOUND_Stream_GetNumTagFields(FSOUND_STREAM* stream, int* num) {
+    SoundState* state = State();
+    if (!state) return 0;
+    Library* library = Running(*state);
+    if (!library) return 0;
+    if (!num) return Done(*state, FMOD_ERR_INVALID_PARAM);
+    const std::vector<TagField>* tags = nullptr;
+    if (!Done(*state, library->GetTags(stream, tags))) return 0;
+    *num = static_cast<int>(tags->size());
+    return 1;
+}
+
+signed char FSOUND_Stream_GetTagField(FSOUND_STREAM* stream, int num, FSOUND_TAGFIELD_TYPE* type,
+                                      const char** name, const void** value, int* length) {
+    SoundState* state = State();
+    if (!state) return 0;
+    Library* library = Running(*state);
+    if (!library) return 0;
+    const std::vector<TagField>* tags = nullptr;
+    if (!Done(*state, library->GetTags(stream, tags))) return 0;
+    if (num < 0 || static_cast<std::size_t>(num) >= tags->size() || !type || !name || !value ||
+        !length) {
+        return Done(*state, FMOD_ERR_INVALID_PARAM);
+    }
+    const TagField& field = (*tags)[static_cast<std::size_t>(num)];
+    *type = FSOUND_TAGFIELD_VORBISCOMMENT;
+    *name = field.name.c_str();
+    *value = field.value.data();
+    *length = static_cast<int>(field.value.size());
+    return 1;
+}
+
+signed char FSOUND_Stream_PlaysFileType(const char* extension) {
+    if (!extension || !gyrola::device::HasCurrent()) return 0;
+    return PlaysFileType(extension, PlayedFormats()) ? 1 : 0;
 }

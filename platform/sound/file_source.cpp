@@ -30,11 +30,12 @@ std::optional<FileSource> FileSource::Open(const std::filesystem::path& path, st
     const std::int64_t size = st.st_size;
     const std::int64_t begin = std::min(offset, size);
     const std::int64_t end = length > 0 ? std::min(size, begin + length) : size;
-    return FileSource(fd, begin, end, size);
+    return FileSource(fd, begin, end, size, path.string());
 }
 
-FileSource::FileSource(int fd, std::int64_t begin, std::int64_t end, std::int64_t fileSize)
-    : fd_(fd), begin_(begin), end_(end), pos_(0), fileSize_(fileSize) {}
+FileSource::FileSource(int fd, std::int64_t begin, std::int64_t end, std::int64_t fileSize,
+                       std::string name)
+    : fd_(fd), begin_(begin), end_(end), pos_(0), fileSize_(fileSize), name_(std::move(name)) {}
 
 FileSource::FileSource(FileSource&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -46,7 +47,8 @@ FileSource::FileSource(FileSource&& other) noexcept
       bufferStart_(other.bufferStart_),
       bufferFill_(other.bufferFill_),
       bytesRead_(other.bytesRead_),
-      failed_(other.failed_) {}
+      failed_(other.failed_),
+      name_(std::move(other.name_)) {}
 
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);

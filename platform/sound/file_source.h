@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "win/sound.h"
@@ -38,9 +39,12 @@ class FileSource {
     bool failed() const { return failed_; }
     /// Bytes read so far.
     std::int64_t bytesRead() const { return bytesRead_; }
+    /// The path it was opened with, for messages.
+    const std::string& name() const { return name_; }
 
   private:
-    FileSource(int fd, std::int64_t begin, std::int64_t end, std::int64_t fileSize);
+    FileSource(int fd, std::int64_t begin, std::int64_t end, std::int64_t fileSize,
+               std::string name);
     bool Refill();
 
     int fd_;
@@ -53,6 +57,7 @@ class FileSource {
     std::size_t bufferFill_ = 0;                          // bytes of buffer_ in use
     std::int64_t bytesRead_ = 0;
     bool failed_ = false;
+    std::string name_;
 };
 
 }  // namespace gyrola::device::sound

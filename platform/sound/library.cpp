@@ -119,6 +119,14 @@ FMOD_ERRORS Library::GetLengthMs(FSOUND_STREAM* handle, int& ms) {
     return FMOD_ERR_NONE;
 }
 
+FMOD_ERRORS Library::GetTags(FSOUND_STREAM* handle, const std::vector<TagField>*& tags) {
+    std::lock_guard lock(mutex_);
+    Stream* stream = Find(handle);
+    if (!stream) return FMOD_ERR_INVALID_PARAM;
+    tags = &stream->tags();
+    return FMOD_ERR_NONE;
+}
+
 void Library::StartVoice(Stream& stream, std::int64_t from, std::int64_t at, bool ramp) {
     const float gain = ChannelGain(stream.channel);
     auto voice = std::make_unique<Voice>(at, ramp ? 0.0f : gain, stream.asDecoded());

@@ -65,6 +65,8 @@ class Library {
     FMOD_ERRORS SetEndCallback(FSOUND_STREAM* handle, FSOUND_STREAMCALLBACK callback,
                                void* userData);
     FMOD_ERRORS GetLengthMs(FSOUND_STREAM* handle, int& ms);
+    /// The stream's own tags, which stay as they are while it is open.
+    FMOD_ERRORS GetTags(FSOUND_STREAM* handle, const std::vector<TagField>*& tags);
     FMOD_ERRORS Play(int channel, FSOUND_STREAM* handle, int& playing);
     FMOD_ERRORS SetVolume(int channel, int volume);
     FMOD_ERRORS GetTime(FSOUND_STREAM* handle, int& ms);

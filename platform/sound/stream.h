@@ -20,6 +20,7 @@ class Stream {
     Stream(std::unique_ptr<Decoder> decoder, int mixRate);
 
     int lengthMs() const;
+    const std::vector<TagField>& tags() const { return decoder_->tags(); }
     /// True when its frames are heard at the mix rate as decoded.
     bool asDecoded() const { return resampler_.passes(); }
 

@@ -23,7 +23,7 @@ std::unique_ptr<Decoder> OpenFile(const std::filesystem::path& path, std::int64_
     FMOD_ERRORS error = FMOD_ERR_NONE;
     auto source = FileSource::Open(path, offset, length, error);
     if (!source) return nullptr;
-    return Decoder::Open(std::move(*source), error);
+    return OpenDecoder(std::move(*source), Formats::kAll, error);
 }
 
 std::vector<float> ReadAll(Decoder& decoder) {

@@ -59,3 +59,23 @@ signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms);
 signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream);
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
 signed char FSOUND_File_HasFatalErrorOccurred();
+
+// The kinds of tag field a stream reports. A FLAC, Ogg or MP4 file's own tags are given as Vorbis
+// comments (MP4's atoms under the comments' names); MPEG audio reports none, its ID3 tags being
+// the program's to read.
+enum FSOUND_TAGFIELD_TYPE {
+    FSOUND_TAGFIELD_VORBISCOMMENT = 0,
+};
+
+// The number of tag fields of an open stream.
+signed char FSOUND_Stream_GetNumTagFields(FSOUND_STREAM* stream, int* num);
+// Tag field `num` (from 0) of an open stream: its name ("TITLE", "ARTIST", "ALBUM", "GENRE",
+// upper case; a name may come more than once) and its UTF-8 value of `length` bytes, not
+// terminated. Both stay valid until the stream is closed.
+signed char FSOUND_Stream_GetTagField(FSOUND_STREAM* stream, int num, FSOUND_TAGFIELD_TYPE* type,
+                                      const char** name, const void** value, int* length);
+
+// A device call beside the library's own (the handheld's library played MPEG audio only): 1 when
+// files named with `extension` (".flac", in any case) are music the library plays, else 0. It
+// answers whether or not the library has started; each file is opened by its content.
+signed char FSOUND_Stream_PlaysFileType(const char* extension);
