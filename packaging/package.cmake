@@ -6,7 +6,7 @@ find_program(GYROLA_HELP2MAN help2man REQUIRED)
 set(GYROLA_MANUAL ${CMAKE_BINARY_DIR}/gyrola.6)
 add_custom_command(
   OUTPUT ${GYROLA_MANUAL}.gz
-  COMMAND ${GYROLA_HELP2MAN} --no-info --section=6 --name "wheel-driven MP3 player"
+  COMMAND ${GYROLA_HELP2MAN} --no-info --section=6 --name "wheel-driven music player"
           --output=${GYROLA_MANUAL} $<TARGET_FILE:gyrola>
   COMMAND gzip -9nf ${GYROLA_MANUAL}
   DEPENDS gyrola
@@ -29,12 +29,13 @@ set(GYROLA_MAINTAINER "Gyrola maintainers <maintainers@gyrola.org>"
     CACHE STRING "Who the Debian package names as its maintainer")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gyrola)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wheel-driven MP3 player")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wheel-driven music player")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Gyrola is an MP3 player you drive with a scroll wheel: stroke the wheel to
+    "Gyrola is a music player you drive with a scroll wheel: stroke the wheel to
 move through menus, folders, the volume or the play position, press the
 centre button to choose, and hold the back or forward button to scan through
-a track. It plays folders of MP3 files in order or shuffled, with repeat,
+a track. It plays folders of MP3, FLAC, Ogg Vorbis, Opus and AAC/ALAC files
+in order or shuffled, with repeat,
 shows each track's tags and times, and keeps its settings between runs.
 It runs in a desktop window or fills a small touch screen.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -49,10 +50,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # that needs shaping (platform/gdi/shaping_library.cpp); the font is read from its file. So
 # those packages are named here, each library at the first version with every call the
 # program makes. libpulse is opened at run time too, when a PulseAudio server runs
-# (platform/host/pulse/pulse_library.cpp); SDL's audio plays without it.
+# (platform/host/pulse/pulse_library.cpp); SDL's audio plays without it. The decoders of the
+# formats beside MP3 open their libraries when a file first needs them (platform/sound/
+# *_library.cpp): libFLAC, libvorbisfile, libopusfile and FFmpeg's libavformat, libavcodec
+# and libavutil, each named by the package of the ABI the program opens.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
        "libsdl2-2.0-0 (>= 2.0.12)" "libsystemd0 (>= 243)" "libharfbuzz0b (>= 0.9.38)"
-       "libfribidi0 (>= 1.0.0)" fonts-dejavu-core)
+       "libfribidi0 (>= 1.0.0)" libflac12 libvorbisfile3 libopusfile0 libavformat59 libavcodec59
+       libavutil57 fonts-dejavu-core)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0")
 include(CPack)

@@ -59,9 +59,11 @@ loaded=$(ldd "$player")
 for library in $(readelf -d "$player" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     held "$library" "$(awk -v name="$library" '$1 == name && $3 ~ /^\// { print $3 }' <<<"$loaded")"
 done
-# Opened at run time, so no linker sees them: SDL, libsystemd, HarfBuzz and FriBidi, by the
-# names the program opens them by, and the face the text is drawn in.
-for library in libSDL2-2.0.so.0 libsystemd.so.0 libharfbuzz.so.0 libfribidi.so.0; do
+# Opened at run time, so no linker sees them: SDL, libsystemd, HarfBuzz, FriBidi and the
+# decoders' libraries, by the names the program opens them by, and the face the text is drawn in.
+for library in libSDL2-2.0.so.0 libsystemd.so.0 libharfbuzz.so.0 libfribidi.so.0 \
+    libFLAC.so.12 libvorbisfile.so.3 libopusfile.so.0 libavformat.so.59 libavcodec.so.59 \
+    libavutil.so.57; do
     held "$library" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$library"
 done
 grep -qxF fonts-dejavu-core <<<"$depends" || fail "Depends lacks fonts-dejavu-core"
