@@ -1,6 +1,7 @@
 // Listens to the player as an audio engineer would, through the real executable headless and
 // in its desktop window (SDL's disk output, and a PulseAudio server of its own), beside mpg123's
-// decode and sox's rate conversion of the same files, and prints each figure with its goal.
+// decode and sox's rate conversion of the same files, and each format beside MP3 beside its own
+// decoder's decode, and prints each figure with its goal.
 //   gyrola_listen PLAYER WORK   (run on an X server: scripts/listen does)
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,71 @@ constexpr double kTrebleHz[] = {11000, 12000, 13000, 14000, 15000,
                                 16000, 17000, 18000, 19000, 20000};
 
 const std::vector<std::string> kLame = {"-b", "320", "--cbr"};
+
+// The formats beside MP3: how a track is encoded, and the decoder it is held against.
+struct Format {
+    std::string name;
+    std::string extension;
+    int rate;
+    bool lossless;
+    std::string reference;
+    std::vector<std::string> encode;  // "{in}" the WAV, "{out}" the file
+    std::string package;
+};
+const std::vector<Format> kFormats = {
+    {"FLAC", ".flac", 44100, true, "flac -d", {"flac", "-s", "-f", "-o", "{out}", "{in}"}, "flac"},
+    {"Vorbis",
+     ".ogg",
+     44100,
+     false,
+     "oggdec",
+     {"oggenc", "-Q", "-q", "6", "-o", "{out}", "{in}"},
+     "vorbis-tools"},
+    {"Opus",
+     ".opus",
+     48000,
+     false,
+     "opusdec --rate 48000",
+     {"opusenc", "--quiet", "--bitrate", "160", "{in}", "{out}"},
+     "opus-tools"},
+    {"AAC",
+     ".m4a",
+     44100,
+     false,
+     "ffmpeg -i",
+     {"ffmpeg", "-v", "error", "-y", "-i", "{in}", "-c:a", "aac", "-b:a", "192k", "{out}"},
+     "ffmpeg"},
+    {"ALAC",
+     ".m4a",
+     44100,
+     true,
+     "ffmpeg -i",
+     {"ffmpeg", "-v", "error", "-y", "-i", "{in}", "-c:a", "alac", "{out}"},
+     "ffmpeg"},
+};
+
+// The parts of `source` that `album` describes, each encoded alone in `format` as "01 Part",
+// "02 Part", ... in `folder`.
+std::vector<fs::path> CutFormatAlbum(const fixtures::Pcm& source, const fixtures::AlbumSpec& album,
+                                     const Format& format, const fs::path& folder) {
+    fs::create_directories(folder);
+    std::vector<fs::path> tracks;
+    std::int64_t at = 0;
+    for (std::size_t i = 0; i < album.parts.size(); ++i) {
+        const std::int64_t frames = album.parts[i];
+        fixtures::Pcm part{source.rate, source.channels, {}};
+        part.samples.assign(source.samples.begin() + at * source.channels,
+                            source.samples.begin() + (at + frames) * source.channels);
+        at += frames;
+        char name[32];
+        std::snprintf(name, sizeof name, "%02zu Part", i + 1);
+        tracks.push_back(folder / (name + format.extension));
+        if (!fs::exists(tracks.back())) {
+            fixtures::EncodeWith(part, tracks.back(), format.encode, format.package);
+        }
+    }
+    return tracks;
+}
 
 void Row(const std::string& figure, const std::string& headless, const std::string& desktop,
          const std::string& server, const std::string& reference, const std::string& goal) {
@@ -118,6 +184,7 @@ struct Joins {
     std::vector<long> silence;  // frames between each track and the next
     std::vector<int> steps;     // the largest step around each join
     long lengthError = 0;       // the album's length less the sum of its tracks'
+    int worst = 0;              // the largest difference from the tracks where each was found
     bool found = true;
 };
 
@@ -146,6 +213,9 @@ Joins MeasureJoins(const std::vector<std::int16_t>& heard,
         if (!found) {
             j.found = false;
             return j;
+        }
+        for (std::size_t i = 0; i < track.size(); ++i) {
+            j.worst = std::max(j.worst, std::abs(heard[at + i] - track[i]));
         }
         if (k == 0) first = at;
         if (k > 0) {
@@ -307,6 +377,42 @@ int Main(const fs::path& player, const fs::path& work) {
             "as mpg123's");
         Row("album less its tracks' sum, " + lengths + " lengths, frames", error(h), error(d),
             error(p), error(ref), "0");
+    }
+
+    // Each format beside MP3: an album cut from one sine, each track encoded alone in the
+    // format, heard against the format's own decoder's decode of each track, joined. Opus
+    // decodes at 48 kHz, so its album is heard at that rate.
+    for (const Format& format : kFormats) {
+        const auto spec = fixtures::OddAlbum(format.rate);
+        std::int64_t frames = 0;
+        for (auto part : spec.parts) frames += part;
+        const fs::path storage = work / ("album-" + format.name);
+        const auto tracks = CutFormatAlbum(fixtures::Tone(format.rate, 2, frames, 441, kLevel),
+                                           spec, format, storage / "Sine");
+        std::vector<std::vector<std::int16_t>> decoded;
+        for (const auto& track : tracks)
+            decoded.push_back(Reference(track, format.rate, work).left);
+        const int ms = static_cast<int>(frames * 1000 / format.rate) + 1500;
+        const int asked = format.rate == kFileRate ? 0 : format.rate;
+        const Joins h = MeasureJoins(gyrola.Headless(storage, asked, 100, {}, ms).left, decoded);
+        const Joins d = MeasureJoins(gyrola.Desktop(storage, asked, 100, {}, ms).left, decoded);
+        const Joins p =
+            MeasureJoins(gyrola.Server(storage, format.rate, 100, {}, ms).left, decoded);
+        const auto worst = [](const Joins& j) {
+            return j.found ? std::to_string(j.worst) : std::string("not found");
+        };
+        const auto silence = [](const Joins& j) {
+            return j.found ? JoinList(j.silence) : std::string("not found");
+        };
+        const auto error = [](const Joins& j) {
+            return j.found ? std::to_string(j.lengthError) : std::string("not found");
+        };
+        Row(format.name + ": largest difference from " + format.reference + ", LSB", worst(h),
+            worst(d), worst(p), "0", format.lossless ? "0 headless, dither elsewhere" : "dither");
+        Row(format.name + ": silence at the joins, frames", silence(h), silence(d), silence(p), "0",
+            "0");
+        Row(format.name + ": album less its tracks' sum, frames", error(h), error(d), error(p), "0",
+            "0");
     }
 
     // Clicks and promptness: a low tone paused, resumed and turned down by the keys.

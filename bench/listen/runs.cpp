@@ -173,7 +173,22 @@ Recording Reference(const std::filesystem::path& file, int rate,
                     const std::filesystem::path& work) {
     const auto decoded = work / "reference.wav";
     const auto converted = work / "reference-rate.wav";
-    Run({"mpg123", "-q", "--stereo", "-w", decoded.string(), file.string()}, work);
+    const std::string ext = file.extension().string();
+    const std::string in = file.string();
+    const std::string out = decoded.string();
+    if (ext == ".flac") {
+        Run({"flac", "-s", "-d", "-f", "-o", out, in}, work);
+    } else if (ext == ".ogg") {
+        Run({"oggdec", "-Q", "-o", out, in}, work);
+    } else if (ext == ".opus") {
+        Run({"opusdec", "--quiet", "--rate", "48000", in, out}, work);
+    } else if (ext == ".m4a") {
+        Run({"ffmpeg", "-v", "error", "-y", "-i", in, "-c:a", "pcm_s16le", "-map_metadata", "-1",
+             out},
+            work);
+    } else {
+        Run({"mpg123", "-q", "--stereo", "-w", out, in}, work);
+    }
     fixtures::Pcm pcm = fixtures::ReadWav(decoded);
     if (pcm.rate != rate) {
         Run({"sox", decoded.string(), "-r", std::to_string(rate), converted.string(), "rate", "-v"},

@@ -1,7 +1,7 @@
 // The player heard through its real executable, headless into its WAV output or in its desktop
 // window (on the X server of $DISPLAY) into SDL's disk output or through a PulseAudio server of
-// its own, and the references it is held against: mpg123's own decode, and sox's best rate
-// conversion of it.
+// its own, and the references it is held against: the format's own decoder (mpg123 for MP3),
+// and sox's best rate conversion of its decode.
 #pragma once
 
 #include <sys/types.h>
@@ -55,8 +55,9 @@ class Player {
     std::filesystem::path work_;
 };
 
-/// mpg123's own 16-bit decode of `file`, taken to `rate` by sox's very high quality rate
-/// conversion when that differs from the file's.
+/// The format's own decoder's 16-bit decode of `file` (mpg123, flac, oggdec, opusdec at 48 kHz,
+/// ffmpeg for MP4), taken to `rate` by sox's very high quality rate conversion when that differs
+/// from the file's.
 Recording Reference(const std::filesystem::path& file, int rate, const std::filesystem::path& work);
 
 }  // namespace gyrola::listen
