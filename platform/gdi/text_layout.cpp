@@ -7,14 +7,13 @@
 
 #include "gdi/bidi.h"
 #include "gdi/char_class.h"
+#include "gdi/emoji.h"
 #include "gdi/shaping_library.h"
 #include "kernel/debug_trace.h"
 
 namespace gyrola::device {
 
 namespace {
-
-constexpr char32_t kEmojiPresentation = 0xFE0F;
 
 // Characters of one font, script and embedding level, shaped together.
 struct Run {
@@ -58,10 +57,20 @@ bool IsMark(const ShapingCalls& hb, hb_unicode_funcs_t* unicode, char32_t c) {
     }
 }
 
+// How character `i` is shown: as emoji when asked for with U+FE0F or emoji by default, as text
+// when asked for with U+FE0E, else as any font has it.
+FontCache::Look LookOf(std::span<const char32_t> codes, std::size_t i) {
+    const char32_t next = i + 1 < codes.size() ? codes[i + 1] : 0;
+    if (next == kEmojiPresentationSelector) return FontCache::Look::kColour;
+    if (next == kTextPresentationSelector) return FontCache::Look::kText;
+    return HasEmojiPresentation(codes[i]) ? FontCache::Look::kColour : FontCache::Look::kAny;
+}
+
 // The font each character is drawn with: the face where it has the character, else a
 // fallback that has it, else the face (which draws its missing-glyph box). A mark or joiner
-// stays with the font of the character before it when that font has it; a character asked
-// for as emoji (followed by U+FE0F) takes a colour font where one has it.
+// stays with the font of the character before it when that font has it, and so does the
+// character after a zero-width joiner, so that an emoji sequence reaches the shaper whole; a
+// character shown as emoji takes a colour font first, where one has it.
 template <typename IsMarkOf>
 std::vector<RealizedFont*> ChooseFonts(FontCache& cache, RealizedFont& face,
                                        std::span<const char32_t> codes, IsMarkOf isMark) {
@@ -69,16 +78,24 @@ std::vector<RealizedFont*> ChooseFonts(FontCache& cache, RealizedFont& face,
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const char32_t c = codes[i];
         RealizedFont* previous = i > 0 ? fonts[i - 1] : nullptr;
-        const bool asEmoji = i + 1 < codes.size() && codes[i + 1] == kEmojiPresentation;
+        const bool afterJoiner = i > 0 && codes[i - 1] == 0x200D;
         if (IsControl(c) || (c >= 0x80 && c < 0xA0)) continue;  // nothing to search for
         if (previous && JoinsPrevious(c)) {
             fonts[i] = previous;  // the shaper hides a joiner its font lacks
-        } else if (previous && isMark(c) && previous->Covers(c)) {
+        } else if (previous && (isMark(c) || afterJoiner) && previous->Covers(c)) {
             fonts[i] = previous;
-        } else if (RealizedFont* emoji = asEmoji ? cache.Fallback(face, c, true) : nullptr) {
+        } else if (RealizedFont* emoji = LookOf(codes, i) == FontCache::Look::kColour
+                                             ? cache.Fallback(face, c, FontCache::Look::kColour)
+                                             : nullptr) {
             fonts[i] = emoji;
         } else if (!face.Covers(c)) {
-            if (RealizedFont* fallback = cache.Fallback(face, c)) fonts[i] = fallback;
+            // Text asked for in its text form prefers a font that is no colour font.
+            const FontCache::Look look = LookOf(codes, i) == FontCache::Look::kText
+                                             ? FontCache::Look::kText
+                                             : FontCache::Look::kAny;
+            RealizedFont* fallback = cache.Fallback(face, c, look);
+            if (!fallback && look != FontCache::Look::kAny) fallback = cache.Fallback(face, c);
+            if (fallback) fonts[i] = fallback;
         }
     }
     return fonts;

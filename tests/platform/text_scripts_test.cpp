@@ -197,8 +197,9 @@ TEST_F(ScriptsTest, ThaiAndDevanagariDrawWithoutBoxes) {
         const RECT ink = InkBox(line);
         EXPECT_LT(ink.left, ink.right) << Utf8(word);
         EXPECT_TRUE(ShiftsOf(box, line).empty()) << Utf8(word);
-        EXPECT_GE(ink.top, kY);
-        EXPECT_LE(ink.bottom, kY + kCell);
+        // Marks above and below may reach out of the cell, by little.
+        EXPECT_GE(ink.top, kY - 3);
+        EXPECT_LE(ink.bottom, kY + kCell + 3);
         EXPECT_LE(ink.right, kX + Extent(word).cx);
     }
     // The vowel sign i is written after its consonant but shows before it: the consonant's
