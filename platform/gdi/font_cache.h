@@ -48,6 +48,8 @@ class FontCache {
     FcConfig* Config();
     std::optional<FontFile> FindFile(bool bold);
     const Candidate* FindCandidate(char32_t codePoint, bool bold, Look look);
+    /// Keeps `font` (a fontconfig match) as a candidate when it has `codePoint`.
+    const Candidate* AddCandidate(FcPattern* font, char32_t codePoint, bool bold, Look look);
 
     FT_Library library_ = nullptr;
     FcConfig* config_ = nullptr;  // loaded on first need: it costs more than the device's start

@@ -91,9 +91,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     const TextLine line = dx ? TextLine(*fonts, *view, std::span<const int>(dx, view->size()))
                              : TextLine(*fonts, *view);
     const bool clipped = rect && (options & ETO_CLIPPED);
-    const RECT limit = clipped ? box
-                               : RECT{-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit,
-                                      kCoordinateLimit};
+    const RECT limit =
+        clipped ? box
+                : RECT{-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit, kCoordinateLimit};
     const RECT cell =
         Intersect(RectFromSize(x, y, line.width(), fonts->face.metrics().height), limit);
     if (dc->bkMode == OPAQUE) FillPixels(target, cell, SwapRedBlue(dc->bkColor));
