@@ -80,6 +80,8 @@ struct FirstFrame {
     std::size_t at = 0;              // offset in the bytes searched
     std::size_t headerOffset = 0;    // of "Xing" or "Info" from the frame's start
     std::int64_t maxFrameBytes = 0;  // the longest frame at its rate
+    std::int64_t minFrameBytes = 0;  // the shortest
+    double frameBytes = 0;           // the average frame of its own bit rate, as CBR keeps it
 };
 
 // The first MPEG layer III frame header in `bytes`.
@@ -87,6 +89,10 @@ std::optional<FirstFrame> FindFirstFrame(std::span<const unsigned char> bytes) {
     static constexpr int kRates[3][3] = {{44100, 48000, 32000},  // MPEG 1
                                          {22050, 24000, 16000},  // MPEG 2
                                          {11025, 12000, 8000}};  // MPEG 2.5
+    // Layer III bit rates in kbit/s by index, for MPEG 1 and for MPEG 2 and 2.5.
+    static constexpr int kBitRates[2][15] = {
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
     for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
         const unsigned char* h = bytes.data() + i;
         if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) continue;
@@ -100,9 +106,12 @@ std::optional<FirstFrame> FindFirstFrame(std::span<const unsigned char> bytes) {
         const bool crc = (h[1] & 1) == 0;
         const int rate = kRates[mpeg1 ? 0 : (version == 2 ? 1 : 2)][rateIndex];
         const std::size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-        // The longest frame: the top bit rate of its version, padded.
+        // The longest frame: the top bit rate of its version, padded; the shortest, the lowest.
+        const int perKbit = mpeg1 ? 144 * 1000 : 72 * 1000;
         const std::int64_t longest = (mpeg1 ? 144 * 320000 : 72 * 160000) / rate + 1;
-        return FirstFrame{i, 4 + (crc ? 2 : 0) + sideInfo, longest};
+        const std::int64_t shortest = static_cast<std::int64_t>(perKbit) * (mpeg1 ? 32 : 8) / rate;
+        const double own = double(perKbit) * kBitRates[mpeg1 ? 0 : 1][bitrate] / rate;
+        return FirstFrame{i, 4 + (crc ? 2 : 0) + sideInfo, longest, shortest, own};
     }
     return std::nullopt;
 }
@@ -124,11 +133,25 @@ bool EncoderHeaderFitsFile(FileSource& source) {
     const unsigned char* p = bytes.data() + tag;
     if (std::memcmp(p, "Xing", 4) != 0 && std::memcmp(p, "Info", 4) != 0) return false;
     const std::uint32_t flags = Big32(p + 4);
+    const std::int64_t actual = end - start - static_cast<std::int64_t>(frame->at);
+    // A frame count must fit the stream's bytes: exactly at the frame's own bit rate for a
+    // constant one ("Info"), within the shortest and longest frames for a variable one.
+    if (flags & 1) {
+        if (tag + 12 > bytes.size()) return false;
+        const std::int64_t frames = Big32(p + 8);
+        const bool constant = std::memcmp(p, "Info", 4) == 0;
+        if (constant && std::abs(static_cast<double>(frames) - actual / frame->frameBytes) > 1.5) {
+            return false;
+        }
+        if (frames * frame->minFrameBytes > actual + frame->maxFrameBytes ||
+            frames * frame->maxFrameBytes + frame->maxFrameBytes < actual) {
+            return false;
+        }
+    }
     if (!(flags & 2)) return true;  // no byte count to compare
     const std::size_t count = 8 + ((flags & 1) ? 4 : 0);
     if (tag + count + 4 > bytes.size()) return false;
     const std::int64_t stated = Big32(p + count);
-    const std::int64_t actual = end - start - static_cast<std::int64_t>(frame->at);
     return std::abs(actual - stated) <= frame->maxFrameBytes;
 }
 

@@ -9,8 +9,9 @@
 namespace gyrola::device::sound {
 
 /// True when the stream in `source` opens with an encoder header whose byte count matches the
-/// stream's bytes in the file within a frame (or that gives none to compare). False when it
-/// differs, or when no header is found where the first frame should be. Reads a few kilobytes
+/// stream's bytes in the file within a frame, and whose frame count fits them (or that gives
+/// neither to compare). False when either differs, or when no header is found where the first
+/// frame should be. Reads a few kilobytes
 /// (tags before the stream are skipped, not read) and leaves the source at its start.
 bool EncoderHeaderFitsFile(FileSource& source);
 

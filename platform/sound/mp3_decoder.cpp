@@ -135,7 +135,13 @@ std::span<const float> Mp3Decoder::Decode(std::span<float> room) {
         // could not get past: the data ends here.
         if (status != MPG123_OK) break;
         if (bytes == 0) continue;
-        return {reinterpret_cast<const float*>(audio), bytes / sizeof(float)};
+        // A header whose frame count lied leaves the library cutting the encoder's padding at
+        // the wrong place: nothing is given past the length that was counted.
+        const auto frames = std::min<std::int64_t>(
+            static_cast<std::int64_t>(bytes / sizeof(float) / 2), length_ - position_);
+        if (frames <= 0) break;
+        position_ += frames;
+        return {reinterpret_cast<const float*>(audio), static_cast<std::size_t>(frames) * 2};
     }
     ended_ = true;
     return {};
@@ -149,6 +155,7 @@ bool Mp3Decoder::Seek(std::int64_t frame) {
     DecodeInto({});
     const off_t at = mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET);
     if (at < 0) ended_ = true;
+    position_ = at < 0 ? length_ : static_cast<std::int64_t>(at);
     return !source_.failed();
 }
 

@@ -32,7 +32,8 @@ class Mp3Decoder final : public Decoder {
     void DecodeInto(std::span<float> room);
 
     Handle handle_;
-    std::vector<float> own_;  // where a frame too large for the room given is decoded
+    std::int64_t position_ = 0;  // frame of the next sample decoded
+    std::vector<float> own_;     // where a frame too large for the room given is decoded
 };
 
 }  // namespace gyrola::device::sound

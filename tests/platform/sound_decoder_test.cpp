@@ -83,9 +83,9 @@ TEST(SoundDecoderTest, LeadingJunkIsSkippedAndAWindowOfAFileIsAStream) {
     EXPECT_EQ(ReadAll(*window).size(), 2u * 220500);
 }
 
-// A file whose encoder header describes another: two files joined, and one cut short. The
-// header's byte count disagrees with the file, so the frames are counted, and the length told
-// is the length that plays.
+// A file whose encoder header describes another: two files joined, one cut short, and headers
+// whose frame count lies. The header's byte count or frame count disagrees with the file, so
+// the frames are counted, and the length told is the length that plays.
 TEST(SoundDecoderTest, AHeaderThatDisagreesWithTheFileIsNotTrusted) {
     test::TempDir dir;
     const auto make = [&](const std::string& name, double seconds, double hz) {
@@ -104,8 +104,34 @@ TEST(SoundDecoderTest, AHeaderThatDisagreesWithTheFileIsNotTrusted) {
     joined.insert(joined.end(), second.begin(), second.end());
     auto cut = make("six.mp3", 6, 550);
     cut.resize(cut.size() * 25 / 60);
+    // Headers whose frame count lies while their byte count is right: half the frames of a
+    // constant bit rate, and of a variable one a single frame or 2^32 - 1.
+    const auto withFrames = [](std::string bytes, std::uint32_t frames) {
+        std::size_t at = bytes.find("Info");
+        if (at == std::string::npos || at > 4096) at = bytes.find("Xing");
+        EXPECT_LT(at, 4096u);
+        EXPECT_TRUE(bytes[at + 7] & 1) << "the header has a frame count";
+        for (int i = 0; i < 4; ++i) bytes[at + 8 + i] = static_cast<char>(frames >> (24 - 8 * i));
+        return bytes;
+    };
+    const auto frameCount = [](const std::string& bytes) {
+        std::size_t at = bytes.find("Info");
+        if (at == std::string::npos || at > 4096) at = bytes.find("Xing");
+        std::uint32_t frames = 0;
+        for (int i = 0; i < 4; ++i) frames = (frames << 8) | std::uint8_t(bytes[at + 8 + i]);
+        return frames;
+    };
+    const auto constant = make("constant.mp3", 4, 440);
+    const auto path = dir.path() / "variable.mp3";
+    fixtures::MakeMp3(path, {.frames = 4 * 44100, .lameArgs = {"-V", "4"}, .toneHz = 440});
+    const auto variable = test::ReadFile(path);
+    ASSERT_NE(variable.find("Xing"), std::string::npos);
     const std::vector<std::pair<std::filesystem::path, double>> cases = {
-        {write("joined.mp3", joined), 8.0}, {write("cut.mp3", cut), 2.5}};
+        {write("joined.mp3", joined), 8.0},
+        {write("cut.mp3", cut), 2.5},
+        {write("half.mp3", withFrames(constant, frameCount(constant) / 2)), 4.0},
+        {write("one.mp3", withFrames(variable, 1)), 4.0},
+        {write("most.mp3", withFrames(variable, 0xFFFFFFFF)), 4.0}};
     for (const auto& [path, seconds] : cases) {
         SCOPED_TRACE(path.filename().string());
         auto decoder = OpenFile(path);
