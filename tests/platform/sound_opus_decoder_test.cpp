@@ -229,5 +229,104 @@ TEST(SoundOpusDecoderTest, WhatIsNotOggOpusIsRefused) {
     }
 }
 
+// The whole library at a mix rate of 48 kHz, so that nothing is resampled: the headless
+// output's 16-bit WAV holds opusdec's own undithered 16-bit decode, sample for sample (one
+// voice at full volume is converted without dither, rounded to the nearest step as opusdec
+// rounds), between silence before the start and after the end.
+TEST(SoundOpusDecoderTest, PlaysThroughTheLibraryBitExactToOpusdec) {
+    for (const Source& source : {kSources[0], kSources[3]}) {
+        SCOPED_TRACE(source.name);
+        const auto reference = test::FixtureOnce(
+            "opus", source.name + ".s16.wav", [&](const std::filesystem::path& out) {
+                fixtures::RunTool({"opusdec", "--quiet", "--rate", "48000", "--no-dither",
+                                   "--force-wav", Encoded(source).string(), out.string()},
+                                  "opus-tools");
+            });
+        const auto want = test::ReadWav(reference);
+        ASSERT_TRUE(want);
+        ASSERT_EQ(want->rate, kOpusRate);
+        ASSERT_EQ(want->channels, source.channels);
+        const std::size_t frames = want->samples.size() / std::size_t(source.channels);
+        test::TempDir out;
+        const auto wav = out.path() / "heard.wav";
+        int ends = 0;
+        {
+            test::TestDevice device([&](Options& options) {
+                options.audioOut = wav;
+                options.mixRate = kOpusRate;
+            });
+            ASSERT_TRUE(FSOUND_SetBufferSize(200));
+            ASSERT_TRUE(FSOUND_Init(test::kPlayerMixRate, 48, FSOUND_INIT_GLOBALFOCUS));
+            std::filesystem::copy_file(Encoded(source), device.storage() / "track.opus");
+            auto& clock = device.device().clock;
+            clock.Sleep(100);
+            FSOUND_STREAM* stream =
+                FSOUND_Stream_Open("\\track.opus", test::kPlayerStreamMode, 0, 0);
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(FSOUND_Stream_GetLengthMs(stream), int(frames * 1000 / kOpusRate));
+            int count = 0;
+            ASSERT_TRUE(FSOUND_Stream_GetNumTagFields(stream, &count));
+            std::vector<TagField> tags;
+            for (int i = 0; i < count; ++i) {
+                FSOUND_TAGFIELD_TYPE type{};
+                const char* name = nullptr;
+                const void* value = nullptr;
+                int length = 0;
+                ASSERT_TRUE(FSOUND_Stream_GetTagField(stream, i, &type, &name, &value, &length));
+                EXPECT_EQ(type, FSOUND_TAGFIELD_VORBISCOMMENT);
+                tags.push_back(
+                    {name, std::string(static_cast<const char*>(value), std::size_t(length))});
+            }
+            for (const TagField& tag : kTags) {
+                EXPECT_EQ(std::count_if(tags.begin(), tags.end(),
+                                        [&](const TagField& t) {
+                                            return t.name == tag.name && t.value == tag.value;
+                                        }),
+                          1)
+                    << tag.name << "=" << tag.value;
+            }
+            FSOUND_Stream_SetEndCallback(
+                stream,
+                [](FSOUND_STREAM*, void*, int, void* count) -> signed char {
+                    ++*static_cast<int*>(count);
+                    return 1;
+                },
+                &ends);
+            ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+            const auto due = clock.NextDeadline();
+            ASSERT_TRUE(due);
+            clock.AdvanceTo(*due);
+            clock.Sleep(test::kEndLeadMs + 200);
+            EXPECT_EQ(FSOUND_Stream_GetTime(stream), int(frames * 1000 / kOpusRate));
+            EXPECT_TRUE(FSOUND_Stream_Close(stream));
+        }
+        EXPECT_EQ(ends, 1);
+        const auto heard = test::ReadWav(wav);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->rate, kOpusRate);
+        const auto& samples = heard->samples;
+        // Where the track starts: the device ran 100 ms before it played.
+        const std::size_t start = std::size_t(kOpusRate) / 10;
+        ASSERT_GE(samples.size(), 2 * (start + frames));
+        EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + long(2 * start),
+                                [](std::int16_t v) { return v == 0; }));
+        std::size_t differ = 0;
+        std::size_t first = frames;
+        for (std::size_t i = 0; i < frames; ++i) {
+            for (int side = 0; side < 2; ++side) {
+                const std::int16_t w = want->samples[i * std::size_t(source.channels) +
+                                                     std::size_t(side % source.channels)];
+                if (samples[2 * (start + i) + std::size_t(side)] != w) {
+                    ++differ;
+                    first = std::min(first, i);
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0u) << "first at frame " << first;
+        EXPECT_TRUE(std::all_of(samples.begin() + long(2 * (start + frames)), samples.end(),
+                                [](std::int16_t v) { return v == 0; }));
+    }
+}
+
 }  // namespace
 }  // namespace gyrola::device::sound
