@@ -165,6 +165,7 @@ std::string Usage() {
            "  --script FILE        headless: play the pen and key events of FILE\n"
            "  --screenshot FILE    headless: write the screen as a PNG when the run ends\n"
            "  --audio-out FILE     headless: write everything that played as a WAV file\n"
+           "                       ('-': to the standard output, as a streamed WAV)\n"
            "  --no-display-power   the display cannot be switched off\n"
            "  --no-mpris           do not offer the player on the session bus (MPRIS) to the\n"
            "                       desktop's media controls; the media keys still work\n"

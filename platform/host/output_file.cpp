@@ -27,6 +27,16 @@ std::string RandomSuffix(std::mt19937& random) {
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path file) : path_(std::move(file)) {
+    // "-" is the standard output, written as it is.
+    if (path_ == "-") {
+        const int fd = dup(STDOUT_FILENO);
+        file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (!file_) {
+            Fail(std::strerror(errno));
+            if (fd >= 0) close(fd);
+        }
+        return;
+    }
     // A link is followed, so that the file it names is replaced, not the link.
     std::error_code ec;
     std::filesystem::path target = path_;

@@ -1,6 +1,6 @@
 // An output file (a screenshot, a WAV) written beside its final name and renamed over it only
 // once complete, so that a write that fails leaves the previous file as it was. A device or
-// a pipe is written directly.
+// a pipe is written directly, and so is "-", the standard output.
 #pragma once
 
 #include <cstdio>

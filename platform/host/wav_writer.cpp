@@ -27,15 +27,19 @@ void Put32(std::uint8_t* at, std::uint32_t v) {
 
 WavWriter::WavWriter(const std::filesystem::path& file, int rate, int channels)
     : file_(file), rate_(rate), channels_(channels) {
-    if (file_.ok()) WriteHeader();
+    if (!file_.ok()) return;
+    // A pipe cannot be rewound to keep the sizes true: it is told the most a WAV can hold, as
+    // streamed WAVs are, and its header is written once.
+    seekable_ = std::fseek(file_.get(), 0, SEEK_CUR) == 0;
+    WriteHeader();
 }
 
 bool WavWriter::WriteHeader() {
     std::array<std::uint8_t, kHeaderBytes> h{};
-    const auto data = static_cast<std::uint32_t>(dataBytes_);
+    const auto data = static_cast<std::uint32_t>(seekable_ ? dataBytes_ : kMaxDataBytes);
     const auto blockAlign = static_cast<std::uint32_t>(channels_ * 2);
     std::memcpy(&h[0], "RIFF", 4);
-    Put32(&h[4], static_cast<std::uint32_t>(kHeaderBytes - 8) + data);
+    Put32(&h[4], seekable_ ? static_cast<std::uint32_t>(kHeaderBytes - 8) + data : 0xFFFFFFFFu);
     std::memcpy(&h[8], "WAVEfmt ", 8);
     Put32(&h[16], 16);  // size of the format chunk
     Put16(&h[20], 1);   // PCM
@@ -47,6 +51,12 @@ bool WavWriter::WriteHeader() {
     std::memcpy(&h[36], "data", 4);
     Put32(&h[40], data);
     std::FILE* f = file_.get();
+    if (!seekable_) {
+        if (std::fwrite(h.data(), 1, h.size(), f) != h.size() || std::fflush(f) != 0) {
+            return file_.Fail(std::strerror(errno));
+        }
+        return true;
+    }
     if (std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), f) != h.size() ||
         std::fseek(f, 0, SEEK_END) != 0 || std::fflush(f) != 0) {
         return file_.Fail(std::strerror(errno));
@@ -70,7 +80,7 @@ bool WavWriter::Append(std::span<const std::int16_t> samples) {
         return file_.Fail(std::strerror(errno));
     }
     dataBytes_ += bytes;
-    return WriteHeader();
+    return seekable_ ? WriteHeader() : true;
 }
 
 }  // namespace gyrola::device

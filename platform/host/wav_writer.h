@@ -1,7 +1,8 @@
 // A RIFF PCM (16-bit) WAV file written as sound arrives, into a temporary file beside it that
 // Commit renames into place; a run that fails leaves the previous file as it was. The header
 // is kept true after every append, so a run that dies midway still leaves a readable
-// temporary file of what was written.
+// temporary file of what was written. A pipe ("-", the standard output) gets a streamed WAV:
+// one header that gives the largest sizes.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class WavWriter {
     bool WriteHeader();
 
     OutputFile file_;
+    bool seekable_ = true;  // false for a pipe: the header is written once
     int rate_;
     int channels_;
     std::uint64_t dataBytes_ = 0;

@@ -67,6 +67,33 @@ TEST_F(E2eTest, AudioOutWritesAWavFile) {
     EXPECT_EQ(read->dataSize, read->samples.size() * 2);
 }
 
+// "-" writes the WAV to the standard output, a pipe here: streamed, with the largest sizes in
+// its one header, and the same sound as a file gets.
+TEST_F(E2eTest, AudioOutToThePipeOfTheStandardOutputStreamsTheWav) {
+    std::filesystem::create_directories(dir.path() / "music" / "Album");
+    std::filesystem::copy_file(std::filesystem::path(GYROLA_SOURCE_DIR) / "demo" /
+                                   "Harbour Lights" / "01 Morning Tide.mp3",
+                               dir.path() / "music" / "Album" / "01 Morning Tide.mp3");
+    const std::string script = "wait 300\n" + CENTRE + CENTRE + CENTRE + "wait 1500\n";
+    const auto wav = dir.path() / "out.wav";
+    ASSERT_EQ(Run({"--script", Script(script).string(), "--audio-out", wav.string()}).status, 0);
+    // Through a shell's pipe into cat, which writes what it reads to a file.
+    const auto streamed = dir.path() / "streamed.wav";
+    const Outcome o =
+        RunProgram("/bin/sh", {"-c", "\"$0\" \"$@\" | cat >" + streamed.string(), GYROLA_EXECUTABLE,
+                               "--storage", (dir.path() / "music").string(), "--script",
+                               Script(script).string(), "--audio-out", "-"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string piped = ReadFile(streamed);
+    const std::string file = ReadFile(wav);
+    ASSERT_GT(file.size(), 44u + 44100);
+    ASSERT_EQ(piped.size(), file.size());
+    EXPECT_EQ(piped.substr(0, 4), "RIFF");
+    EXPECT_EQ(piped.substr(4, 4), std::string(4, '\xFF')) << "the largest RIFF size";
+    EXPECT_EQ(piped.substr(8, 32), file.substr(8, 32)) << "the same format";
+    EXPECT_EQ(piped.substr(44), file.substr(44)) << "the same sound";
+}
+
 TEST_F(E2eTest, ABadScriptLineStopsTheRunWithItsFileAndLine) {
     const auto shot = dir.path() / "never.png";
     const auto script = Script("wait 10\n# fine\ntap 10 999\n");
