@@ -129,6 +129,7 @@ Recording Player::Desktop(const std::filesystem::path& storage, int mixRate, int
     if (mixRate) args.insert(args.end(), {"--mix-rate", std::to_string(mixRate)});
     const auto run = work_ / "run";
     std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
     const pid_t pid = Spawn(args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string(),
                                    "XDG_RUNTIME_DIR=" + run.string()});
     Recording recording;

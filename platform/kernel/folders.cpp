@@ -123,10 +123,15 @@ fs::path ChooseConfigFolder(const fs::path& option, const HostEnvironment& env) 
     return ConfigHome(env) / "gyrola";
 }
 
-fs::path ChooseRuntimeFolder(const fs::path& option, const HostEnvironment& env) {
+fs::path ChooseRuntimeFolder(const fs::path& option, const HostEnvironment& env,
+                             std::string* problem) {
     if (!option.empty()) return option;
-    if (!env.xdgRuntimeDir.empty()) return env.xdgRuntimeDir / "gyrola";
-    return fs::path("/tmp") / ("gyrola-" + std::to_string(getuid()));
+    const fs::path fallback = fs::path("/tmp") / ("gyrola-" + std::to_string(getuid()));
+    if (env.xdgRuntimeDir.empty()) return fallback;
+    if (IsPrivateFolder(env.xdgRuntimeDir)) return env.xdgRuntimeDir / "gyrola";
+    *problem = "XDG_RUNTIME_DIR " + env.xdgRuntimeDir.string() +
+               " is no folder of this user's closed to others; using " + fallback.string();
+    return fallback;
 }
 
 bool IsPrivateFolder(const fs::path& dir) {

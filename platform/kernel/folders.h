@@ -38,10 +38,11 @@ std::string StorageProblem(const std::filesystem::path& folder);
 std::filesystem::path ChooseConfigFolder(const std::filesystem::path& option,
                                          const HostEnvironment& env);
 
-/// The runtime folder of the one-instance socket: the option; else $XDG_RUNTIME_DIR/gyrola;
-/// else /tmp/gyrola-<uid>.
+/// The runtime folder of the one-instance socket: the option; else $XDG_RUNTIME_DIR/gyrola
+/// when $XDG_RUNTIME_DIR is a private folder of this user's (it is never made: the session
+/// makes it); else /tmp/gyrola-<uid>. A $XDG_RUNTIME_DIR passed over is said in `*problem`.
 std::filesystem::path ChooseRuntimeFolder(const std::filesystem::path& option,
-                                          const HostEnvironment& env);
+                                          const HostEnvironment& env, std::string* problem);
 
 /// Whether `dir` is a real folder (not a symbolic link) owned by this user and closed to
 /// others.

@@ -1,5 +1,7 @@
 #include "kernel/kernel_state.h"
 
+#include <cstdio>
+
 #include "core/device.h"
 
 namespace gyrola::device {
@@ -26,7 +28,9 @@ KernelState::KernelState(Device& d, const HostEnvironment& env)
       objects(kObjectTag),
       registry(ChooseConfigFolder(d.options.configDir, env)) {
     instance.enabled = d.options.singleInstance;
-    instance.dir = ChooseRuntimeFolder(d.options.runtimeDir, env);
+    std::string problem;
+    instance.dir = ChooseRuntimeFolder(d.options.runtimeDir, env, &problem);
+    if (!problem.empty()) std::fprintf(stderr, "gyrola: instance: %s\n", problem.c_str());
 }
 
 void KernelState::StartInstanceServer(instance::WindowHooks windows) {

@@ -20,6 +20,8 @@ class DesktopTest : public ::testing::Test {
         if (!x) GTEST_SKIP() << "no X server: " << why;
         std::filesystem::create_directories(dir.path() / "music");
         std::filesystem::create_directories(dir.path() / "run");
+        // A session's runtime folder is its user's and closed to others.
+        std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all);
     }
 
     // The player on the server, in this test's folders, at scale 1 so that window pixels are
@@ -67,6 +69,7 @@ class DesktopTest : public ::testing::Test {
     std::unique_ptr<Process> Headless(const std::filesystem::path& script,
                                       const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder / "run");
+        std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
         return x->Spawn({GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string(),
                          "--script", script.string()},
                         {"XDG_RUNTIME_DIR=" + (folder / "run").string(),

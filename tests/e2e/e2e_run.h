@@ -56,6 +56,8 @@ class E2eTest : public ::testing::Test {
         env.push_back("XDG_CONFIG_HOME=" + (dir.path() / "config").string());
         env.push_back("HOME=" + dir.path().string());
         std::filesystem::create_directories(dir.path() / "run");
+        // A session's runtime folder is its user's and closed to others.
+        std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all);
 
         args.insert(args.begin(), program);
         if (fileLimitKb != 0) {

@@ -164,9 +164,27 @@ TEST_F(FolderChoiceTest, ConfigAndRuntimeFolders) {
     env.xdgConfigHome = "/xdg/config";
     EXPECT_EQ(device::ChooseConfigFolder({}, env), "/xdg/config/gyrola");
 
-    EXPECT_EQ(device::ChooseRuntimeFolder({}, env), "/tmp/gyrola-" + std::to_string(getuid()));
-    env.xdgRuntimeDir = "/run/user/7";
-    EXPECT_EQ(device::ChooseRuntimeFolder({}, env), "/run/user/7/gyrola");
+    // The session's runtime folder is used only when it is this user's and closed to others;
+    // it is never made. Otherwise the fallback, said once.
+    const fs::path fallback = "/tmp/gyrola-" + std::to_string(getuid());
+    std::string problem;
+    EXPECT_EQ(device::ChooseRuntimeFolder({}, env, &problem), fallback);
+    EXPECT_EQ(problem, "");
+    const fs::path run = home.path() / "run";
+    fs::create_directory(run);
+    fs::permissions(run, fs::perms::owner_all);
+    env.xdgRuntimeDir = run;
+    EXPECT_EQ(device::ChooseRuntimeFolder({}, env, &problem), run / "gyrola");
+    EXPECT_EQ(problem, "");
+    for (const fs::path& bad : {fs::path("/nonexistent/run"), home.path()}) {
+        fs::permissions(home.path(),
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        env.xdgRuntimeDir = bad;
+        problem.clear();
+        EXPECT_EQ(device::ChooseRuntimeFolder({}, env, &problem), fallback) << bad;
+        EXPECT_NE(problem.find(bad.string()), std::string::npos) << problem;
+    }
+    EXPECT_FALSE(fs::exists("/nonexistent")) << "nothing was made";
 }
 
 TEST_F(FolderChoiceTest, PrivateFolderIsMadeClosedAndRefusedWhenNot) {
