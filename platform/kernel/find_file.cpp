@@ -53,8 +53,8 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
     return p == pattern.size();
 }
 
-// Whether the device can show this host entry: a symbolic link must stay inside the storage
-// folder and lead somewhere; anything else is shown.
+// Whether the device can show this host entry: a symbolic link must lead somewhere (wherever
+// that is: the user's own links are followed); anything else is shown.
 bool Reachable(const dirent& entry, int folder, const fs::path& folderPath) {
     unsigned type = entry.d_type;
     if (type == DT_UNKNOWN) {
@@ -65,7 +65,7 @@ bool Reachable(const dirent& entry, int folder, const fs::path& folderPath) {
     if (type != DT_LNK) return true;
     std::unique_ptr<char, decltype(&std::free)> real(
         realpath((folderPath / entry.d_name).c_str(), nullptr), &std::free);
-    return real && storage::IsWithin(storage::Root(), real.get());
+    return real != nullptr;
 }
 
 // The names of `folder` that match `pattern` and that the device can express: valid UTF-8,

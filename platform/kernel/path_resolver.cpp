@@ -65,13 +65,6 @@ std::optional<std::vector<std::u16string_view>> SplitDevicePath(std::u16string_v
     return parts;
 }
 
-bool IsWithin(const fs::path& root, const fs::path& path) {
-    const std::string& r = root.native();
-    const std::string& p = path.native();
-    if (r == "/") return !p.empty() && p.front() == '/';
-    return p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 && p[r.size()] == '/');
-}
-
 std::optional<fs::path> Resolve(const fs::path& root, std::u16string_view path) {
     const auto parts = SplitDevicePath(path);
     if (!parts) return std::nullopt;
@@ -91,8 +84,10 @@ std::optional<fs::path> Resolve(const fs::path& root, std::u16string_view path) 
         }
         exists = found;
         if (found && S_ISLNK(st.st_mode)) {
+            // The user's own links are followed wherever they lead (music on another disk);
+            // the device's paths still cannot climb out, having no `..`.
             const auto target = RealPath(candidate);
-            if (!target || !IsWithin(root, *target)) return std::nullopt;
+            if (!target) return std::nullopt;
             candidate = *target;
         }
         host = std::move(candidate);

@@ -17,13 +17,10 @@ std::optional<std::vector<std::u16string_view>> SplitDevicePath(std::u16string_v
 
 /// The host path of `path` below `root`, an absolute canonical folder. Components are
 /// resolved one by one: a name missing on the host is looked up ignoring case; a symbolic
-/// link is followed only when its target stays inside `root`. A path whose end does not exist
-/// yet resolves to where it would be. Nothing when the path is malformed, a link leads
-/// outside or nowhere, or a name has no UTF-8 form.
+/// link is followed wherever it leads (the user's own links: music on another disk). A path
+/// whose end does not exist yet resolves to where it would be. Nothing when the path is
+/// malformed, a link leads nowhere (or round in a loop), or a name has no UTF-8 form.
 std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root,
                                              std::u16string_view path);
-
-/// Whether the canonical `path` is `root` or lies below it.
-bool IsWithin(const std::filesystem::path& root, const std::filesystem::path& path);
 
 }  // namespace gyrola::device::storage

@@ -241,14 +241,20 @@ TEST_F(FindFileTest, ParentPathFromTheRegistryFindsNothing) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(FindFileTest, LinksAreListedOnlyWhenTheyStayInside) {
+// The user's own links are listed wherever they lead (music on another disk); one that leads
+// nowhere is not.
+TEST_F(FindFileTest, LinksAreListedWhereverTheyLeadButNotWhenTheyLeadNowhere) {
     TempDir outside;
+    std::ofstream(outside.path() / "b.mp3") << "b";
     MakeFile("Music/a.mp3");
     fs::create_directory_symlink(outside.path(), storage() / "Out");
     fs::create_directory_symlink("Music", storage() / "In");
     fs::create_symlink("nowhere", storage() / "Dangling");
-    EXPECT_EQ(Search(u"\\*"), (std::vector<Found>{{u"In", true}, {u"Music", true}}));
+    fs::create_symlink("Loop", storage() / "Loop");
+    EXPECT_EQ(Search(u"\\*"),
+              (std::vector<Found>{{u"In", true}, {u"Music", true}, {u"Out", true}}));
     EXPECT_EQ(Search(u"\\In\\*"), (std::vector<Found>{{u"a.mp3", false}}));
+    EXPECT_EQ(Search(u"\\Out\\*"), (std::vector<Found>{{u"b.mp3", false}}));
 }
 
 TEST_F(FindFileTest, EntriesRemovedDuringASearchAreSkipped) {

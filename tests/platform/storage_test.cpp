@@ -76,25 +76,30 @@ TEST_F(StorageTest, PathsNeverLeaveTheStorageFolder) {
     EXPECT_EQ(*ToHostPath(u"\\Music\\a.mp3"), root / "Music" / "a.mp3");
 }
 
-TEST_F(StorageTest, LinksAreFollowedOnlyWhileTheyStayInside) {
+// The user's own links are followed wherever they lead, to a folder or a file on another disk;
+// one that leads nowhere, or round in a loop, resolves to nothing. The device's own paths
+// cannot climb out: they have no "..".
+TEST_F(StorageTest, LinksAreFollowedWhereverTheyLead) {
     TempDir outside;
-    std::ofstream(outside.path() / "secret") << "s";
+    std::ofstream(outside.path() / "song.mp3") << "s";
     MakeFile("Music/a.mp3", "x");
     const fs::path root = device::storage::Root();
+    const fs::path other = fs::canonical(outside.path());
     fs::create_directory_symlink(outside.path(), root / "out");
-    fs::create_symlink(outside.path() / "secret", root / "secret.mp3");
-    fs::create_directory_symlink("..", root / "up");
+    fs::create_symlink(outside.path() / "song.mp3", root / "song.mp3");
     fs::create_directory_symlink("Music", root / "in");
     fs::create_symlink("Music/missing", root / "dangling");
+    fs::create_symlink("loop", root / "loop");
 
-    EXPECT_FALSE(ToHostPath(u"\\out\\secret"));
-    EXPECT_FALSE(ToHostPath(u"\\out"));
-    EXPECT_FALSE(ToHostPath(u"\\secret.mp3"));
-    EXPECT_FALSE(ToHostPath(u"\\up\\etc"));
-    EXPECT_FALSE(ToHostPath(u"\\dangling"));
+    EXPECT_EQ(*ToHostPath(u"\\out\\song.mp3"), other / "song.mp3");
+    EXPECT_EQ(*ToHostPath(u"\\song.mp3"), other / "song.mp3");
     EXPECT_EQ(*ToHostPath(u"\\in\\a.mp3"), root / "Music" / "a.mp3");
-    EXPECT_EQ(CreateFileW(u"\\secret.mp3", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
-              INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ToHostPath(u"\\dangling"));
+    EXPECT_FALSE(ToHostPath(u"\\loop"));
+    EXPECT_FALSE(ToHostPath(u"\\..\\etc"));
+    HANDLE file = CreateFileW(u"\\song.mp3", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
 }
 
 TEST_F(StorageTest, NamesResolveIgnoringCase) {
