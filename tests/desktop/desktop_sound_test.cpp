@@ -219,8 +219,12 @@ TEST_F(DesktopSoundTest, ThroughASoundServerAPauseAndAResumeAreHeardAtOnceWithou
             kAlbumRate;
         EXPECT_LT(pauseMs, 300);
         EXPECT_LT(resumeMs, 300);
-        EXPECT_GT(pauseMs, 0);
-        EXPECT_GT(resumeMs, 0);
+        // Not before the key either, but for how well the recording tells the frame heard at
+        // the key's moment: the time stamp of the burst that brought it, a few milliseconds
+        // late when the machine is busy, and a piece of the fine silence (2 ms).
+        constexpr double kClockMs = 20;
+        EXPECT_GT(pauseMs, -kClockMs);
+        EXPECT_GT(resumeMs, -kClockMs);
     }
     EXPECT_FALSE(player->Wait(0ms)) << player->err();
 }
