@@ -32,10 +32,6 @@ void CurrentPath(LPWSTR path) {
     path[0] = 0;
     if (g_app.queueCount <= 0) return;
     WCHAR found[PATH_CAPACITY];
-    if (FAILED(StringCchCopyW(found, PATH_CAPACITY, g_app.queueFolder)) ||
-        FAILED(StringCchCatW(found, PATH_CAPACITY, u"*.mp3"))) {
-        return;
-    }
     if (ResolveQueueEntry(g_app.queueOrder[g_app.queuePos], found)) {
         StringCchCopyW(path, MEDIA_PATH_CAPACITY, found);
     }
