@@ -29,7 +29,7 @@ bool OpenQueueFile(int index, bool restart) {
         g_app.resumeMs = 0;
         g_app.positionSec = 0;
     }
-    ReadId3Tags(path, &g_app.tags);
+    ReadId3Tags(path, &g_app.tags, g_app.artists);
 
     char ansiPath[ANSI_PATH_CAPACITY];
     if (!WideCharToMultiByte(CP_ACP, 0, path, -1, ansiPath, ANSI_PATH_CAPACITY, nullptr, nullptr)) {
@@ -37,7 +37,7 @@ bool OpenQueueFile(int index, bool restart) {
     }
     g_app.stream = FSOUND_Stream_Open(ansiPath, STREAM_MODE, 0, 0);
     if (!g_app.stream) return false;
-    ReadStreamTags(g_app.stream, &g_app.tags);
+    ReadStreamTags(g_app.stream, &g_app.tags, g_app.artists);
     // The notice goes to the main window, handed over here so that the library's thread
     // reads nothing of the GUI thread's state.
     FSOUND_Stream_SetEndCallback(g_app.stream, OnStreamEnd, g_app.hwndMain);

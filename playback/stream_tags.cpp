@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "playback/artist_list.h"
+
 namespace {
 
 // A UTF-16 unit takes at most three bytes of UTF-8, so a field's units all come from the
 // value's first 3 * TEXT_CAPACITY bytes; a sequence cut at that end changes only units past
 // the field's room.
 constexpr int UTF8_FIELD_BYTES = 3 * TEXT_CAPACITY;
+
+constexpr int ARTIST = 1;  // the artist's place among the fields read
 
 bool IsHighSurrogate(WCHAR unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -33,7 +37,7 @@ void SetUtf8Field(LPWSTR field, const char* text, int length) {
 
 }  // namespace
 
-void ReadStreamTags(FSOUND_STREAM* stream, TrackTags* tags) {
+void ReadStreamTags(FSOUND_STREAM* stream, TrackTags* tags, LPWSTR artists) {
     int count = 0;
     if (!FSOUND_Stream_GetNumTagFields(stream, &count)) return;
     const char* const names[4] = {"TITLE", "ARTIST", "ALBUM", "GENRE"};
@@ -48,9 +52,17 @@ void ReadStreamTags(FSOUND_STREAM* stream, TrackTags* tags) {
             type != FSOUND_TAGFIELD_VORBISCOMMENT) {
             continue;
         }
+        const char* const text = static_cast<const char*>(value);
+        if (std::strcmp(name, "ARTIST") == 0) {
+            // The stream's artists replace those of an ID3 tag before it.
+            if (!taken[ARTIST]) ClearArtists(artists);
+            WCHAR artist[TEXT_CAPACITY] = {};
+            SetUtf8Field(artist, text, length);
+            AppendArtist(artists, artist);
+        }
         for (int f = 0; f < 4; ++f) {
             if (taken[f] || std::strcmp(name, names[f]) != 0) continue;
-            SetUtf8Field(fields[f], static_cast<const char*>(value), length);
+            SetUtf8Field(fields[f], text, length);
             taken[f] = true;
         }
     }
