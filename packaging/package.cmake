@@ -59,5 +59,9 @@ string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
        "libsdl2-2.0-0 (>= 2.0.12)" "libsystemd0 (>= 243)" "libharfbuzz0b (>= 0.9.38)"
        "libfribidi0 (>= 1.0.0)" libflac12 libvorbisfile3 libopusfile0 libavformat59 libavcodec59
        libavutil57 fonts-dejavu-core)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0")
+# The fonts that draw what DejaVu Sans lacks, in the scripts people name their files in: Indic,
+# Ethiopic, Arabic with Urdu, and the rest (Noto), Chinese, Japanese and Korean, and colour
+# emoji. Recommended, so that a minimal install may leave them out.
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS libpulse0 fonts-noto-core fonts-noto-cjk
+       fonts-noto-color-emoji)
 include(CPack)

@@ -8,8 +8,10 @@ x11-apps ccache libpulse-dev"
 GYROLA_PACKAGES+=" libflac-dev libvorbis-dev libopusfile-dev libavformat-dev libavcodec-dev \
 libavutil-dev flac vorbis-tools opus-tools ffmpeg sox"
 # The fonts beyond DejaVu Sans draw what it lacks (Chinese and Japanese, colour emoji, Thai,
-# Devanagari); the tests draw with them.
-GYROLA_PACKAGES+=" fonts-wqy-microhei fonts-noto-color-emoji fonts-tlwg-loma-otf fonts-lohit-deva"
+# Devanagari, Urdu, Bengali, Tamil, Ethiopic; and a monochrome font with emoji, as desktops
+# have it beside the colour one); the tests draw with them.
+GYROLA_PACKAGES+=" fonts-wqy-microhei fonts-noto-color-emoji fonts-tlwg-loma-otf fonts-lohit-deva \
+fonts-noto-core fonts-symbola"
 # The Debian package: its manual page, its dependencies found from the binary, its checks.
 GYROLA_PACKAGES+=" help2man dpkg-dev file lintian appstream"
 # The desktop's media controls: the session bus, and the tests' private bus and its client.

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "gdi/emoji.h"
+
 namespace gyrola::device {
 
 /// C0 controls and DEL: drawn as nothing, with no advance (a tab only where tabs expand).
@@ -15,7 +17,7 @@ constexpr bool IsControl(char32_t c) {
 /// Whether a text of such characters may skip shaping and reordering: left-to-right letters,
 /// digits, punctuation and symbols of scripts whose characters each make one glyph that no
 /// neighbour changes (Latin, Greek, Cyrillic, Armenian, Georgian), without combining marks,
-/// joiners or direction marks. Control characters qualify: they draw nothing.
+/// joiners or direction marks, and not emoji. Control characters qualify: they draw nothing.
 constexpr bool IsPlain(char32_t c) {
     if (c < 0x300) return true;
     if (c < 0x370) return false;                   // combining diacritical marks
@@ -29,10 +31,10 @@ constexpr bool IsPlain(char32_t c) {
     if (c < 0x2070) {              // general punctuation, less the invisible controls
         return !(c >= 0x200B && c <= 0x200F) && !(c >= 0x2028 && c <= 0x202E) && c < 0x2060;
     }
-    if (c < 0x20D0) return true;                 // super- and subscripts, currency symbols
-    if (c < 0x2100) return false;                // combining marks for symbols
-    if (c < 0x2C80) return true;                 // letter-like symbols to Latin extended-C
-    if (c >= 0x2E00 && c < 0x2E80) return true;  // supplemental punctuation
+    if (c < 0x20D0) return true;                      // super- and subscripts, currency symbols
+    if (c < 0x2100) return false;                     // combining marks for symbols
+    if (c < 0x2C80) return !HasEmojiPresentation(c);  // symbols to Latin extended-C, not emoji
+    if (c >= 0x2E00 && c < 0x2E80) return true;       // supplemental punctuation
     return c == 0xFFFD;  // the replacement character, as lone surrogates read
 }
 

@@ -70,9 +70,11 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         } else if (format & DT_CENTER) {
             x = box.left + (box.right - box.left - width) / 2;
         }
+        // The background fills the line's cell; the glyphs are clipped only to the rectangle
+        // (as Win32 does), so that a mark above or below the cell still shows.
         const RECT cell = Intersect({x, y, x + width, y + metrics.height}, limit);
         if (dc->bkMode == OPAQUE) FillPixels(target, cell, SwapRedBlue(dc->bkColor));
-        line.Draw(target, {x, y}, cell, dc->textColor);
+        line.Draw(target, {x, y}, limit, dc->textColor);
         y += metrics.height;
     }
     // As Win32: the height of the text, or with DT_VCENTER or DT_BOTTOM the offset from the

@@ -136,11 +136,11 @@ RealizedFont* FontCache::Realize(const LOGFONTW& logfont) {
     return raw;
 }
 
-const FontCache::Candidate* FontCache::FindCandidate(char32_t codePoint, bool bold, bool colour) {
+const FontCache::Candidate* FontCache::FindCandidate(char32_t codePoint, bool bold, Look look) {
     // A font already found for another character is asked first: a script's characters
     // mostly come from one font, and fontconfig's matching is far slower than this.
     for (const Candidate& candidate : candidates_) {
-        if (candidate.bold == bold && candidate.colour == colour &&
+        if (candidate.bold == bold && candidate.look == look &&
             FcCharSetHasChar(candidate.characters, codePoint)) {
             return &candidate;
         }
@@ -153,33 +153,56 @@ const FontCache::Candidate* FontCache::FindCandidate(char32_t codePoint, bool bo
     FcCharSetAddChar(wanted, codePoint);
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcCharSetDestroy(wanted);
-    if (colour) FcPatternAddBool(pattern, FC_COLOR, FcTrue);
-    FcPattern* match = BestMatch(config, pattern);
-    if (!match) return nullptr;
-    // The best match is the closest font, whether or not it has the character.
-    const Candidate* found = nullptr;
-    FcCharSet* characters = nullptr;
-    FcBool hasColour = FcFalse;
-    FcPatternGetBool(match, FC_COLOR, 0, &hasColour);
-    const std::optional<FontFile> file = FileOf(match);
-    if (file && FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch &&
-        FcCharSetHasChar(characters, codePoint) && (!colour || hasColour)) {
-        found =
-            &candidates_.emplace_back(Candidate{*file, bold, colour, FcCharSetCopy(characters)});
+    if (look == Look::kAny) {
+        // The best match is the closest font, whether or not it has the character.
+        FcPattern* match = BestMatch(config, pattern);
+        if (!match) return nullptr;
+        const Candidate* found = AddCandidate(match, codePoint, bold, look);
+        FcPatternDestroy(match);
+        return found;
     }
-    FcPatternDestroy(match);
+    // A look asked for weighs less with fontconfig than the family and the weight, so the face
+    // itself may come before the colour font that has an emoji: the fonts are taken from the
+    // closest on, and the first that has the character and the look is the one.
+    FcPatternAddBool(pattern, FC_COLOR, look == Look::kColour);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (!sorted) return nullptr;
+    const Candidate* found = nullptr;
+    for (int i = 0; i < sorted->nfont && !found; ++i) {
+        FcBool hasColour = FcFalse;
+        FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &hasColour);
+        if ((hasColour == FcTrue) == (look == Look::kColour)) {
+            found = AddCandidate(sorted->fonts[i], codePoint, bold, look);
+        }
+    }
+    FcFontSetDestroy(sorted);
     return found;
 }
 
-RealizedFont* FontCache::Fallback(const RealizedFont& face, char32_t codePoint, bool colour) {
+const FontCache::Candidate* FontCache::AddCandidate(FcPattern* font, char32_t codePoint, bool bold,
+                                                    Look look) {
+    FcCharSet* characters = nullptr;
+    const std::optional<FontFile> file = FileOf(font);
+    if (!file || FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, codePoint)) {
+        return nullptr;
+    }
+    return &candidates_.emplace_back(Candidate{*file, bold, look, FcCharSetCopy(characters)});
+}
+
+RealizedFont* FontCache::Fallback(const RealizedFont& face, char32_t codePoint, Look look) {
     auto& answers = fallbacks_[&face];
-    const char32_t key = codePoint | (colour ? kColourBit : 0);
+    const char32_t key = codePoint | (static_cast<char32_t>(look) << kLookShift);
     const auto known = answers.find(key);
     if (known != answers.end()) return known->second;
 
     RealizedFont* font = nullptr;
     const bool bold = IsBold(face.metrics().weight);
-    if (const Candidate* candidate = library_ ? FindCandidate(codePoint, bold, colour) : nullptr) {
+    if (const Candidate* candidate = library_ ? FindCandidate(codePoint, bold, look) : nullptr) {
         auto& slot = fallbackFaces_[{candidate->file, &face}];
         if (!slot) slot = RealizedFont::OpenFallback(library_, candidate->file, face.metrics());
         if (slot && slot->Covers(codePoint)) font = slot.get();

@@ -25,25 +25,31 @@ class FontCache {
     /// The face for `logfont`, or null when the font file cannot be found or opened.
     RealizedFont* Realize(const LOGFONTW& logfont);
 
-    /// A font that has `codePoint`, sized to stand in for `face` (one of this cache's), for a
-    /// character `face` lacks, or with `colour` a colour font for a character asked for as
-    /// emoji; null when no installed font has it. Each answer is kept.
-    RealizedFont* Fallback(const RealizedFont& face, char32_t codePoint, bool colour = false);
+    /// The kinds of font a fallback may be: any, a colour font (for a character shown as
+    /// emoji), or one that is not (for a character asked for in its text form).
+    enum class Look { kAny, kColour, kText };
+
+    /// A font that has `codePoint`, of the look asked for, sized to stand in for `face` (one of
+    /// this cache's), for a character `face` lacks or one shown as emoji; null when no installed
+    /// font has it. Each answer is kept.
+    RealizedFont* Fallback(const RealizedFont& face, char32_t codePoint, Look look = Look::kAny);
 
   private:
-    static constexpr char32_t kColourBit = 0x80000000;
+    static constexpr int kLookShift = 24;  // above every code point, in the answers' keys
 
     // A font file fontconfig named for some character, with the characters it has.
     struct Candidate {
         FontFile file;
-        bool bold = false;    // asked for with the bold weight
-        bool colour = false;  // asked for as a colour font
+        bool bold = false;       // asked for with the bold weight
+        Look look = Look::kAny;  // what it was asked for as
         FcCharSet* characters = nullptr;
     };
 
     FcConfig* Config();
     std::optional<FontFile> FindFile(bool bold);
-    const Candidate* FindCandidate(char32_t codePoint, bool bold, bool colour);
+    const Candidate* FindCandidate(char32_t codePoint, bool bold, Look look);
+    /// Keeps `font` (a fontconfig match) as a candidate when it has `codePoint`.
+    const Candidate* AddCandidate(FcPattern* font, char32_t codePoint, bool bold, Look look);
 
     FT_Library library_ = nullptr;
     FcConfig* config_ = nullptr;  // loaded on first need: it costs more than the device's start
@@ -56,8 +62,8 @@ class FontCache {
     // Fallback faces by file and the face they stand in for.
     std::map<std::pair<FontFile, const RealizedFont*>, std::unique_ptr<RealizedFont>>
         fallbackFaces_;
-    // Each fallback asked for, by face and character (with kColourBit for a colour font);
-    // null where no font has it.
+    // Each fallback asked for, by face and character (with the look asked for above
+    // kLookShift); null where no font has it.
     std::unordered_map<const RealizedFont*, std::unordered_map<char32_t, RealizedFont*>> fallbacks_;
 };
 

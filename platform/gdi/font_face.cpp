@@ -31,6 +31,16 @@ std::pair<long, long> CellUnits(FT_Face face) {
     return {face->ascender, -face->descender};
 }
 
+// The height of a lower-case x in font units: from the OS/2 table where it says, else from the
+// outline of 'x'; 0 when the font has neither.
+double XHeightUnits(FT_Face face) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version >= 2 && os2->sxHeight > 0) return os2->sxHeight;
+    if (!FT_IS_SCALABLE(face) || FT_Get_Char_Index(face, U'x') == 0) return 0;
+    if (FT_Load_Char(face, U'x', FT_LOAD_NO_SCALE) != 0) return 0;
+    return static_cast<double>(face->glyph->metrics.horiBearingY);
+}
+
 // The weights of the source pixels under each of `out` pixels that span `in` source pixels:
 // an area average, which keeps a colour picture's detail when it shrinks several times.
 std::vector<std::vector<std::pair<int, double>>> BoxWeights(int in, int out) {
@@ -122,6 +132,7 @@ std::unique_ptr<RealizedFont> RealizedFont::Open(FT_Library library, const FontF
     m.maxCharWidth = static_cast<int>(DivRound(face->max_advance_width * em, unitsPerEm));
     m.weight = weight;
     m.aveCharWidth = font->PlainAdvanceOf(U'x');
+    m.xHeight = XHeightUnits(face) * static_cast<double>(em) / static_cast<double>(unitsPerEm);
     return font;
 }
 
@@ -134,10 +145,17 @@ std::unique_ptr<RealizedFont> RealizedFont::OpenFallback(FT_Library library, con
     const double unitsPerEm = ft->units_per_EM ? ft->units_per_EM : head ? head->Units_Per_EM : 0;
     const double ascender = static_cast<double>(CellUnits(ft).first);
     if (unitsPerEm <= 0 || ascender <= 0) return nullptr;
-    // Fonts for scripts with marks stacked high reserve a tall ascent: matching it to the
-    // face's keeps those marks inside the line.
+    // A fallback is drawn the size of the face beside it: its lower-case x as tall as the
+    // face's, so that a script's letters (whose fonts give their Latin x-height to match) look
+    // the size of the Latin around them. Fonts for scripts with marks stacked high reserve a
+    // tall ascent, so an ascent matched to the face's is the least size, and a tenth more than
+    // the face's em the most. Without an x-height, the ascent is matched.
     const double faceEm = face.height - face.internalLeading;
-    const double em = std::min(faceEm, face.ascent * unitsPerEm / ascender);
+    const double least = std::min(faceEm, face.ascent * unitsPerEm / ascender);
+    const double xHeight = XHeightUnits(ft);
+    const double em = xHeight > 0 && face.xHeight > 0
+                          ? std::clamp(face.xHeight * unitsPerEm / xHeight, least, faceEm * 1.1)
+                          : least;
 
     if (FT_IS_SCALABLE(ft)) {
         // A face for bold text whose stand-in has no bold of its own (many fonts for
@@ -168,6 +186,7 @@ std::unique_ptr<RealizedFont> RealizedFont::OpenFallback(FT_Library library, con
     m = face;
     m.internalLeading = face.height - static_cast<int>(std::lround(em));
     m.aveCharWidth = std::max(0, font->PlainAdvanceOf(U'x'));
+    m.xHeight = xHeight * em / unitsPerEm;
     return font;
 }
 

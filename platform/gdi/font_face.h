@@ -40,6 +40,7 @@ struct FontMetrics {
     int aveCharWidth = 0;     // the advance of 'x'
     int maxCharWidth = 0;
     int weight = 0;
+    double xHeight = 0;  // the height of a lower-case x in pixels; 0 when unknown
 };
 
 /// Where a face is: a file, and the face's number in it (a collection holds several).

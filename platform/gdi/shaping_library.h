@@ -33,6 +33,7 @@
     X(hb_font_set_scale)                      \
     X(hb_ft_face_create_referenced)           \
     X(hb_shape)                               \
+    X(hb_unicode_compose)                     \
     X(hb_unicode_funcs_get_default)           \
     X(hb_unicode_general_category)            \
     X(hb_unicode_script)

@@ -70,9 +70,11 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
     return GetTextExtentExPointW(hdc, text, count, 0, nullptr, nullptr, size);
 }
 
-// The text's top-left corner is (x, y) (Win32's default TA_TOP | TA_LEFT alignment). Glyph
-// parts reaching out of the text's cell box are not drawn, so a text never paints beyond
-// the width it measures.
+// The text's top-left corner is (x, y) (Win32's default TA_TOP | TA_LEFT alignment). The
+// background fills the text's cell. Device: glyph parts reaching left or right of the cell are
+// not drawn, so a text never paints beyond the width it measures; above and below, the glyphs
+// are clipped to the rectangle with ETO_CLIPPED and else not at all, as Win32 does, so that a
+// mark above or below the cell still shows.
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const int* dx) {
     DcObject* dc = FindDc(hdc);
@@ -88,9 +90,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
 
     const TextLine line = dx ? TextLine(*fonts, *view, std::span<const int>(dx, view->size()))
                              : TextLine(*fonts, *view);
-    RECT cell = RectFromSize(x, y, line.width(), fonts->face.metrics().height);
-    if (rect && (options & ETO_CLIPPED)) cell = Intersect(cell, box);
+    const bool clipped = rect && (options & ETO_CLIPPED);
+    const RECT limit =
+        clipped ? box
+                : RECT{-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit, kCoordinateLimit};
+    const RECT cell =
+        Intersect(RectFromSize(x, y, line.width(), fonts->face.metrics().height), limit);
     if (dc->bkMode == OPAQUE) FillPixels(target, cell, SwapRedBlue(dc->bkColor));
-    line.Draw(target, {ClampCoordinate(x), ClampCoordinate(y)}, cell, dc->textColor);
+    const RECT ink = {cell.left, limit.top, cell.right, limit.bottom};
+    line.Draw(target, {ClampCoordinate(x), ClampCoordinate(y)}, ink, dc->textColor);
     return TRUE;
 }

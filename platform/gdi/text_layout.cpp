@@ -7,14 +7,13 @@
 
 #include "gdi/bidi.h"
 #include "gdi/char_class.h"
+#include "gdi/emoji.h"
 #include "gdi/shaping_library.h"
 #include "kernel/debug_trace.h"
 
 namespace gyrola::device {
 
 namespace {
-
-constexpr char32_t kEmojiPresentation = 0xFE0F;
 
 // Characters of one font, script and embedding level, shaped together.
 struct Run {
@@ -58,27 +57,73 @@ bool IsMark(const ShapingCalls& hb, hb_unicode_funcs_t* unicode, char32_t c) {
     }
 }
 
+// How character `i` is shown: as emoji when asked for with U+FE0F or emoji by default, as text
+// when asked for with U+FE0E, else as any font has it.
+FontCache::Look LookOf(std::span<const char32_t> codes, std::size_t i) {
+    const char32_t next = i + 1 < codes.size() ? codes[i + 1] : 0;
+    if (next == kEmojiPresentationSelector) return FontCache::Look::kColour;
+    if (next == kTextPresentationSelector) return FontCache::Look::kText;
+    return HasEmojiPresentation(codes[i]) ? FontCache::Look::kColour : FontCache::Look::kAny;
+}
+
+// The font for the character that `codes` [i, end) compose to, when they compose to one
+// (a letter and its marks, Hangul jamo into a syllable) and some font has that character:
+// the face where it has it, else a fallback. Null when they do not compose or none has it.
+template <typename Compose>
+RealizedFont* ComposedFont(FontCache& cache, RealizedFont& face, std::span<const char32_t> codes,
+                           std::size_t i, std::size_t& end, Compose compose) {
+    char32_t composed = codes[i];
+    end = i + 1;
+    for (char32_t next = 0; end < codes.size() && compose(composed, codes[end], next); ++end) {
+        composed = next;
+    }
+    if (end == i + 1) return nullptr;
+    if (face.Covers(composed)) return &face;
+    return cache.Fallback(face, composed);
+}
+
 // The font each character is drawn with: the face where it has the character, else a
-// fallback that has it, else the face (which draws its missing-glyph box). A mark or joiner
-// stays with the font of the character before it when that font has it; a character asked
-// for as emoji (followed by U+FE0F) takes a colour font where one has it.
-template <typename IsMarkOf>
+// fallback that has it, else the face (which draws its missing-glyph box). Characters that
+// compose to one (text in its decomposed form) take the font of the character they compose
+// to, so that the shaper can draw them as that one. A mark or joiner stays with the font of
+// the character before it when that font has it, and so does the character after a zero-width
+// joiner, so that an emoji sequence reaches the shaper whole; a character shown as emoji takes
+// a colour font first, where one has it.
+template <typename IsMarkOf, typename Compose>
 std::vector<RealizedFont*> ChooseFonts(FontCache& cache, RealizedFont& face,
-                                       std::span<const char32_t> codes, IsMarkOf isMark) {
+                                       std::span<const char32_t> codes, IsMarkOf isMark,
+                                       Compose compose) {
     std::vector<RealizedFont*> fonts(codes.size(), &face);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const char32_t c = codes[i];
         RealizedFont* previous = i > 0 ? fonts[i - 1] : nullptr;
-        const bool asEmoji = i + 1 < codes.size() && codes[i + 1] == kEmojiPresentation;
+        const bool afterJoiner = i > 0 && codes[i - 1] == 0x200D;
         if (IsControl(c) || (c >= 0x80 && c < 0xA0)) continue;  // nothing to search for
+        std::size_t end = i + 1;
+        if (!isMark(c) && !JoinsPrevious(c)) {
+            if (RealizedFont* whole = ComposedFont(cache, face, codes, i, end, compose)) {
+                std::fill(fonts.begin() + static_cast<std::ptrdiff_t>(i),
+                          fonts.begin() + static_cast<std::ptrdiff_t>(end), whole);
+                i = end - 1;
+                continue;
+            }
+        }
         if (previous && JoinsPrevious(c)) {
             fonts[i] = previous;  // the shaper hides a joiner its font lacks
-        } else if (previous && isMark(c) && previous->Covers(c)) {
+        } else if (previous && (isMark(c) || afterJoiner) && previous->Covers(c)) {
             fonts[i] = previous;
-        } else if (RealizedFont* emoji = asEmoji ? cache.Fallback(face, c, true) : nullptr) {
+        } else if (RealizedFont* emoji = LookOf(codes, i) == FontCache::Look::kColour
+                                             ? cache.Fallback(face, c, FontCache::Look::kColour)
+                                             : nullptr) {
             fonts[i] = emoji;
         } else if (!face.Covers(c)) {
-            if (RealizedFont* fallback = cache.Fallback(face, c)) fonts[i] = fallback;
+            // Text asked for in its text form prefers a font that is no colour font.
+            const FontCache::Look look = LookOf(codes, i) == FontCache::Look::kText
+                                             ? FontCache::Look::kText
+                                             : FontCache::Look::kAny;
+            RealizedFont* fallback = cache.Fallback(face, c, look);
+            if (!fallback && look != FontCache::Look::kAny) fallback = cache.Fallback(face, c);
+            if (fallback) fonts[i] = fallback;
         }
     }
     return fonts;
@@ -131,8 +176,14 @@ class Buffer {
 std::vector<Run> Itemize(const ShapingCalls& hb, FontCache& cache, RealizedFont& face,
                          std::span<const char32_t> codes) {
     hb_unicode_funcs_t* unicode = hb.hb_unicode_funcs_get_default();
-    const std::vector<RealizedFont*> fonts =
-        ChooseFonts(cache, face, codes, [&](char32_t c) { return IsMark(hb, unicode, c); });
+    const std::vector<RealizedFont*> fonts = ChooseFonts(
+        cache, face, codes, [&](char32_t c) { return IsMark(hb, unicode, c); },
+        [&](char32_t a, char32_t b, char32_t& ab) {
+            hb_codepoint_t composed = 0;
+            if (!hb.hb_unicode_compose(unicode, a, b, &composed)) return false;
+            ab = composed;
+            return true;
+        });
     const std::vector<hb_script_t> scripts = ResolveScripts(hb, codes, unicode);
     const std::vector<std::uint8_t> levels = BidiLevels(hb, codes);
     std::vector<Run> runs;
@@ -224,9 +275,10 @@ ShapedLine UnshapedLine(FontCache& cache, RealizedFont& face, std::u16string_vie
                         int tabWidth) {
     ShapedLine line;
     const Characters characters = CharactersOf(text);
-    // Without HarfBuzz no character is known to be a mark.
-    const std::vector<RealizedFont*> fonts =
-        ChooseFonts(cache, face, characters.codes, [](char32_t) { return false; });
+    // Without HarfBuzz no character is known to be a mark, nor to compose with another.
+    const std::vector<RealizedFont*> fonts = ChooseFonts(
+        cache, face, characters.codes, [](char32_t) { return false; },
+        [](char32_t, char32_t, char32_t&) { return false; });
     for (std::size_t i = 0; i < characters.codes.size(); ++i) {
         RealizedFont* font = fonts[i];
         const unsigned index = font->IndexOf(characters.codes[i]);

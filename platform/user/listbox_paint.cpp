@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "gdi/text_direction.h"
 #include "user/listbox_descriptor.h"
 
 namespace gyrola::device {
@@ -40,6 +41,28 @@ int NextTabStop(const ListBox& box, int x) {
     return base + ((x - base) / box.tabSpacing + 1) * box.tabSpacing;
 }
 
+// Where the first part of a row's text (up to its first TAB) starts. Device: a text that
+// reads right to left starts at its right, as lists of mixed names show them: it ends at the
+// margin before the row's right edge, or a space before the tab column where its next part
+// starts.
+int FirstPartStart(HDC hdc, const ListBox& box, std::u16string_view text, const RECT& row) {
+    const int left = row.left + kTextMargin;
+    const size_t tab = text.find(u'\t');
+    const std::u16string_view part = text.substr(0, tab);
+    if (part.empty() || !ReadsRightToLeft(part)) return left;
+    SIZE extent{};
+    GetTextExtentPoint32W(hdc, part.data(), static_cast<int>(part.size()), &extent);
+    int end = row.right - kTextMargin;
+    if (tab != std::u16string_view::npos && (box.style & LBS_USETABSTOPS)) {
+        // A space's width before the next part, as between words.
+        SIZE space{};
+        GetTextExtentPoint32W(hdc, u" ", 1, &space);
+        const int column = NextTabStop(box, kTextMargin + extent.cx + space.cx) + row.left;
+        end = std::min(end, column - static_cast<int>(space.cx));
+    }
+    return std::max(left, end - static_cast<int>(extent.cx));
+}
+
 // Draws `text` in `row`, vertically centred; each part after a TAB starts at the next tab
 // column. Without LBS_USETABSTOPS a TAB advances like a space.
 // Device: tab columns count from the row's left edge, not from the text's margin as on Win32,
@@ -48,7 +71,7 @@ void DrawRowText(HDC hdc, const ListBox& box, std::u16string_view text, const RE
     TEXTMETRICW metrics{};
     GetTextMetricsW(hdc, &metrics);
     const int y = row.top + (row.bottom - row.top - metrics.tmHeight) / 2;
-    int x = row.left + kTextMargin;
+    int x = FirstPartStart(hdc, box, text, row);
     while (true) {
         const size_t tab = text.find(u'\t');
         const std::u16string_view part = text.substr(0, tab);

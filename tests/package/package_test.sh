@@ -67,6 +67,11 @@ for library in libSDL2-2.0.so.0 libsystemd.so.0 libharfbuzz.so.0 libfribidi.so.0
     held "$library" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$library"
 done
 grep -qxF fonts-dejavu-core <<<"$depends" || fail "Depends lacks fonts-dejavu-core"
+# The fonts of the other scripts are recommended, so that a minimal install may leave them out.
+recommends=$(dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+for font in fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji; do
+    grep -qxF "$font" <<<"$recommends" || fail "Recommends lacks $font"
+done
 
 step "installed files"
 share=$root/usr/share

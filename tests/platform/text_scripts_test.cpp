@@ -197,8 +197,9 @@ TEST_F(ScriptsTest, ThaiAndDevanagariDrawWithoutBoxes) {
         const RECT ink = InkBox(line);
         EXPECT_LT(ink.left, ink.right) << Utf8(word);
         EXPECT_TRUE(ShiftsOf(box, line).empty()) << Utf8(word);
-        EXPECT_GE(ink.top, kY);
-        EXPECT_LE(ink.bottom, kY + kCell);
+        // Marks above and below may reach out of the cell, by little.
+        EXPECT_GE(ink.top, kY - 3);
+        EXPECT_LE(ink.bottom, kY + kCell + 3);
         EXPECT_LE(ink.right, kX + Extent(word).cx);
     }
     // The vowel sign i is written after its consonant but shows before it: the consonant's
@@ -237,6 +238,90 @@ TEST_F(ScriptsTest, EmojiDrawInTheirOwnColoursAndFillTheLine) {
         EXPECT_GE(ink.bottom - ink.top, kCell * 2 / 3);
         EXPECT_GE(ink.top, kY);
         EXPECT_LE(ink.bottom, kY + kCell);
+    }
+}
+
+// With a monochrome font that has every emoji beside the colour one (as desktops have it), an
+// emoji is drawn from the colour font whether or not U+FE0F asks for it, and a sequence (a
+// family joined by U+200D, a skin tone, a flag) is one picture; U+FE0E asks for the text form.
+// A colour font's picture keeps its own colours whatever the text colour is.
+TEST_F(ScriptsTest, EmojiComeInColourWholeUnlessAskedForAsText) {
+    const SIZE single = Extent(u"\U0001F600");
+    for (const std::u16string_view emoji :
+         {u"\U0001F600", u"\u2615", u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+          u"\U0001F44D\U0001F3FD", u"\U0001F1EF\U0001F1F5"}) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(emoji).size()));
+        const auto black = Pixels(Draw(emoji, kBlack));
+        EXPECT_EQ(black, Pixels(Draw(emoji, kBlue))) << "the colour font's own colours";
+        EXPECT_NE(black, Pixels(Draw(u" ")));
+        EXPECT_LE(Extent(emoji).cx, single.cx + 2) << "one picture, not its parts";
+    }
+    const std::u16string_view text = u"\u2615\uFE0E";
+    EXPECT_NE(Pixels(Draw(text, kBlack)), Pixels(Draw(text, kBlue))) << "drawn in the text colour";
+}
+
+// Marks above the line's cell (the hamza of alef, the two marks of Vietnamese capitals) are
+// drawn where the rectangle given has room for them: in a list's row, clipped to the row.
+TEST_F(ScriptsTest, MarksAboveTheCellAreDrawnInsideTheRow) {
+    const RECT row = {0, kY - 2, kWidth, kY + kCell + 1};
+    const auto inRow = [&](std::u16string_view text) {
+        HDC dc = BitmapDc(kWidth, kHeight, kWhite);
+        SelectObject(dc, font_);
+        SetBkMode(dc, TRANSPARENT);
+        EXPECT_TRUE(ExtTextOutW(dc, kX, kY, ETO_CLIPPED, &row, text.data(),
+                                static_cast<UINT>(text.size()), nullptr));
+        return dc;
+    };
+    struct Case {
+        std::u16string_view marked;
+        std::u16string_view bare;
+    };
+    for (const Case& c : {Case{u"أغنية", u"اغنية"}, Case{u"Ấn Độ", u"An Do"},
+                          Case{u"A\u0302\u0301n \u0110o\u0323\u0302", u"An Do"}}) {
+        SCOPED_TRACE(Utf8(c.marked));
+        HDC marked = inRow(c.marked);
+        const RECT bare = InkBox(inRow(c.bare));
+        const RECT ink = InkBox(marked);
+        EXPECT_LT(ink.top, bare.top - 1) << "the marks stand above the letters";
+        EXPECT_GE(ink.top, row.top);
+        int above = 0;
+        for (int x = 0; x < kWidth; ++x) above += GetPixel(marked, x, kY - 1) != kWhite;
+        EXPECT_GT(above, 0) << "and above the cell, inside the row";
+    }
+    // Decomposed Vietnamese is drawn as its composed form.
+    EXPECT_EQ(Pixels(inRow(u"A\u0302\u0301n \u0110o\u0323\u0302")), Pixels(inRow(u"Ấn Độ")));
+}
+
+// A fallback font is drawn the size of the face: Thai consonants without ascender and the
+// Japanese font's own Latin x as tall as the face's x, within a pixel.
+TEST_F(ScriptsTest, FallbackScriptsHaveTheFacesXHeight) {
+    const auto height = [&](std::u16string_view text) {
+        const RECT ink = InkBox(Draw(text));
+        return ink.bottom - ink.top;
+    };
+    const LONG x = height(u"x");
+    for (const std::u16string_view other : {u"อ", u"ว", u"\uFF58"}) {
+        EXPECT_NEAR(height(other), x, 1) << Utf8(other);
+    }
+}
+
+// Korean copied from a Mac comes as loose jamo (NFD): it is drawn as the syllables of its
+// composed form.
+TEST_F(ScriptsTest, DecomposedKoreanDrawsAsItsSyllables) {
+    const std::u16string composed = u"한국어";
+    const std::u16string decomposed = u"\u1112\u1161\u11AB\u1100\u116E\u11A8\u110B\u1165";
+    EXPECT_EQ(Pixels(Draw(decomposed)), Pixels(Draw(composed)));
+    EXPECT_EQ(Extent(decomposed).cx, Extent(composed).cx);
+}
+
+// Scripts whose letters the face lacks, from the fonts the package recommends: no box.
+TEST_F(ScriptsTest, UrduBengaliTamilAndEthiopicDrawWithoutBoxes) {
+    HDC box = Draw(u"\u0378");
+    for (const std::u16string_view title :
+         {u"ہمارے گانے", u"আমার সোনার বাংলা", u"தமிழ் பாடல்", u"ሰላም ዓለም"}) {
+        HDC line = Draw(title);
+        EXPECT_LT(InkBox(line).left, InkBox(line).right) << Utf8(title);
+        EXPECT_TRUE(ShiftsOf(box, line).empty()) << Utf8(title);
     }
 }
 

@@ -1,5 +1,6 @@
-// A right-to-left name in the folder list: fitted to its row between clusters, with the "..."
-// at its logical end, which a right-to-left line shows at its left.
+// Right-to-left names in the folder list: fitted to their row between clusters, with the "..."
+// at the logical end, which a right-to-left line shows at its left; and aligned to the right,
+// where they start, beside left-to-right names aligned to the left.
 #include <filesystem>
 
 #include "nav_helpers.h"
@@ -40,14 +41,32 @@ class ListScriptsTest : public NavTest {
         const std::filesystem::path root = player.test().storage();
         std::filesystem::create_directories(root / "A");
         std::filesystem::create_directories(root / Utf8(LongName()));
+        std::filesystem::create_directories(root / Utf8(kBlock));  // sorts before the long name
         ASSERT_TRUE(player.Start());
         Choose(u"Explore\t>");
     }
 };
 
+// The first and last columns of row `row` of the list with anything but the panel's colour.
+std::pair<int, int> RowInk(PlayerDevice& player, int row) {
+    int first = -1;
+    int last = -1;
+    for (int x = static_cast<int>(kListLeft); x < static_cast<int>(kListLeft) + 170; ++x) {
+        for (int y = 0; y < kRowHeight; ++y) {
+            if (player.ScreenPixel(x, static_cast<int>(kListTop) + row * kRowHeight + y) ==
+                g_app.skinColor) {
+                continue;
+            }
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
 TEST_F(ListScriptsTest, ALongArabicNameIsCutBetweenClustersWithTheDotsAtItsLeft) {
-    ASSERT_EQ(ListTexts().size(), 2u);
-    const std::u16string entry = ListText(1);
+    ASSERT_EQ(ListTexts().size(), 3u);
+    const std::u16string entry = ListText(2);
     ASSERT_GT(entry.size(), 5u);
     ASSERT_EQ(entry.substr(entry.size() - 5), u"...\t>");
     const std::u16string kept = entry.substr(0, entry.size() - 5);
@@ -62,8 +81,15 @@ TEST_F(ListScriptsTest, ALongArabicNameIsCutBetweenClustersWithTheDotsAtItsLeft)
     GetTextExtentPoint32W(g_app.hdcMain, u"...", 3, &dots);
     TEXTMETRICW tm{};
     GetTextMetricsW(g_app.hdcMain, &tm);
-    const int left = static_cast<int>(kListLeft) + 2;  // the list's text margin
-    const int top = static_cast<int>(kListTop) + kRowHeight + (kRowHeight - tm.tmHeight) / 2;
+    // The text reads from the right: it ends at the list's right margin.
+    RECT list{};
+    GetClientRect(Lcd(IDC_LIST), &list);
+    const std::u16string shown = entry.substr(0, entry.size() - 2);  // less the "\t>"
+    SIZE width{};
+    GetTextExtentPoint32W(g_app.hdcMain, shown.data(), static_cast<int>(shown.size()), &width);
+    const int left = static_cast<int>(kListLeft) + list.right - 2 - width.cx;
+    EXPECT_EQ(RowInk(player, 2).first, left + 1) << "the first dot, one pixel into its advance";
+    const int top = static_cast<int>(kListTop) + 2 * kRowHeight + (kRowHeight - tm.tmHeight) / 2;
     const int baseline = top + tm.tmAscent;
     int blobs = 0;
     bool inBlob = false;
@@ -85,6 +111,18 @@ TEST_F(ListScriptsTest, ALongArabicNameIsCutBetweenClustersWithTheDotsAtItsLeft)
             tall += player.ScreenPixel(x, y) != g_app.skinColor;
     }
     EXPECT_GT(tall, 5);
+}
+
+// A short Arabic name starts at the right, just before the folders' marker; the Latin name
+// at the left margin.
+TEST_F(ListScriptsTest, RightToLeftNamesAlignRightAndLeftToRightNamesLeft) {
+    ASSERT_EQ(ListTexts().size(), 3u);
+    Select(2);  // the selected row is inverted: the two others are drawn as they are
+    player.Pump();
+    const int latin = RowInk(player, 0).first;
+    const int arabic = RowInk(player, 1).first;
+    EXPECT_EQ(latin, static_cast<int>(kListLeft) + 2) << "the A at the margin";
+    EXPECT_GT(arabic, latin + 100);
 }
 
 }  // namespace
