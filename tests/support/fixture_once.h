@@ -9,8 +9,9 @@
 namespace gyrola::test {
 
 /// The file `name` in the build folder's fixtures/`folder`, made by `make(path)` unless it is
-/// there already. Each process writes a temporary file of its own and renames it into place,
-/// so that test processes running at once never see half a file.
+/// there already. Each process writes a temporary file of its own and links it into place,
+/// so that test processes running at once never see half a file; the first in place stays,
+/// so that a file another process has open is never replaced under it.
 template <typename Make>
 std::filesystem::path FixtureOnce(const std::filesystem::path& folder, const std::string& name,
                                   Make make) {
@@ -20,7 +21,12 @@ std::filesystem::path FixtureOnce(const std::filesystem::path& folder, const std
     std::filesystem::create_directories(dir);
     const auto temp = dir / (name + "." + std::to_string(getpid()) + ".partial");
     make(temp);
-    std::filesystem::rename(temp, path);
+    std::error_code taken;
+    std::filesystem::create_hard_link(temp, path, taken);
+    std::filesystem::remove(temp);
+    if (taken && !std::filesystem::exists(path)) {
+        throw std::filesystem::filesystem_error("cannot place a fixture", path, taken);
+    }
     return path;
 }
 
