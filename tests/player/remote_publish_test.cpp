@@ -175,5 +175,25 @@ TEST_F(RemotePublishTest, EveryArtistOfAnId3Frame) {
     EXPECT_EQ(client->Metadata()["xesam:title"], "Unknown");
 }
 
+// An Opus file's own tags, in any script, reach the desktop: every one of its artists.
+TEST_F(RemotePublishTest, AStreamsOwnTagsAndEveryArtist) {
+    const std::string arabic = "\xD9\x81\xD9\x8A\xD8\xB1\xD9\x88\xD8\xB2";
+    const std::string japanese = "\xE5\xA4\x9C\xE6\x98\x8E\xE3\x81\x91";
+    const auto fixture =
+        TaggedOpusFixture("Duet", {"TITLE=" + japanese, "ARTIST=Mira Sol", "ARTIST=" + arabic,
+                                   "ALBUM=\xC3\x8Ele de Caf\xC3\xA9"});
+    std::filesystem::copy_file(fixture, player->test().storage() / "Tracks" / "Foxtrot.opus");
+    Menu();  // up, and into the folder again to list the new file
+    Choose(u"Tracks\t>");
+    Choose(u"Foxtrot");
+    ASSERT_TRUE(Until([&] { return client->Metadata()["xesam:title"] == japanese; }));
+    EXPECT_EQ(std::u16string(g_app.tags.artist), u"Mira Sol");
+    EXPECT_EQ(client->MetadataStrings("xesam:artist"),
+              (std::vector<std::string>{"Mira Sol", arabic}));
+    auto metadata = client->Metadata();
+    EXPECT_EQ(metadata["xesam:album"], "\xC3\x8Ele de Caf\xC3\xA9");
+    EXPECT_EQ(metadata["xesam:genre"], "Unknown");
+}
+
 }  // namespace
 }  // namespace gyrola::test
