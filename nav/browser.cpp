@@ -4,30 +4,34 @@
 #include "nav/views.h"
 #include "panels/draw_helpers.h"
 #include "panels/status_bar.h"
+#include "playback/music_files.h"
 #include "playback/queue.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
 
 namespace {
 
-// Whether `folder` + `name` + `tail` fits a path of PATH_CAPACITY characters.
-bool PathFits(LPCWSTR folder, LPCWSTR name, LPCWSTR tail) {
-    return lstrlenW(folder) + lstrlenW(name) + lstrlenW(tail) < PATH_CAPACITY;
+// Whether `folder` + `name` + a tail of `tailLength` units fits a path of PATH_CAPACITY.
+bool PathFits(LPCWSTR folder, LPCWSTR name, int tailLength) {
+    return lstrlenW(folder) + lstrlenW(name) + tailLength < PATH_CAPACITY;
 }
 
-bool EndsWith(LPCWSTR text, LPCWSTR tail, bool ignoreCase) {
+// The length of "\" and the music search's pattern, which follow a folder's name.
+int FolderTailLength() {
+    return 1 + lstrlenW(MusicPattern());
+}
+
+bool EndsWith(LPCWSTR text, LPCWSTR tail) {
     const int length = lstrlenW(text);
     const int tailLength = lstrlenW(tail);
-    if (length < tailLength) return false;
-    LPCWSTR end = text + length - tailLength;
-    return ignoreCase ? _wcsnicmp(end, tail, tailLength) == 0 : lstrcmpW(end, tail) == 0;
+    return length >= tailLength && lstrcmpW(text + length - tailLength, tail) == 0;
 }
 
-// Lists the folders and the MP3 files of `folder` in one search of "*.*", each with its index
-// in the search that finds it again: a folder's among all entries, a file's among those that
-// "*.mp3" finds (folders named so included). An entry whose path would not fit a path of the
-// device is left out: a folder whose pattern "*.mp3" would not fit could not be listed, a file
-// whose name would not fit the now-playing path could not be come back to.
+// Lists the folders and the music files of `folder` in one search of "*.*", each with its index
+// in the search that finds it again: a folder's among all entries, a file's among those of the
+// music search (folders named with a music extension included). An entry whose path would not
+// fit a path of the device is left out: a folder whose music search would not fit could not be
+// listed, a file whose name would not fit the now-playing path could not be come back to.
 void ListEntries(HWND list, LPCWSTR folder) {
     WCHAR search[PATH_CAPACITY];
     if (FAILED(StringCchCopyW(search, PATH_CAPACITY, folder)) ||
@@ -39,21 +43,21 @@ void ListEntries(HWND list, LPCWSTR folder) {
     if (handle == INVALID_HANDLE_VALUE) return;
     // The room a name has in a path below the folder: each length is measured once.
     const int room = PATH_CAPACITY - lstrlenW(folder);
-    const int folderTail = lstrlenW(u"\\*.mp3");
+    const int folderTail = FolderTailLength();
     int index = 0;
     int trackIndex = 0;
     do {
         const int length = lstrlenW(found.cFileName);
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        const bool isTrack =
-            length >= 4 && _wcsnicmp(found.cFileName + length - 4, u".mp3", 4) == 0;
+        const int extension = MusicExtensionLength(found.cFileName);
+        const bool isTrack = extension > 0;
         int at = -1;
         int enumIndex = 0;
         if (isFolder && length + folderTail < room) {
             at = AddListItem(list, found.cFileName, TRUE, TRUE);
             enumIndex = index;
         } else if (!isFolder && isTrack && length + 1 < room) {
-            found.cFileName[length - 4] = 0;  // ".mp3"
+            found.cFileName[length - extension] = 0;
             at = AddListItem(list, found.cFileName, FALSE, TRUE);
             enumIndex = trackIndex;
         }
@@ -71,18 +75,22 @@ void ListEntries(HWND list, LPCWSTR folder) {
 // The folder may have changed since it was listed, so the name found must begin with the
 // shown text less its "..."; false when it does not, or the entry is gone.
 bool LookUpFullName(LPWSTR name, bool isFolder, int enumIndex) {
-    WCHAR search[PATH_CAPACITY];
-    if (FAILED(StringCchCopyW(search, PATH_CAPACITY, g_app.browsePath)) ||
-        FAILED(StringCchCatW(search, PATH_CAPACITY, isFolder ? u"*.*" : u"*.mp3"))) {
+    WIN32_FIND_DATAW found;
+    if (isFolder) {
+        WCHAR search[PATH_CAPACITY];
+        if (FAILED(StringCchCopyW(search, PATH_CAPACITY, g_app.browsePath)) ||
+            FAILED(StringCchCatW(search, PATH_CAPACITY, u"*.*"))) {
+            return false;
+        }
+        HANDLE handle = FindFirstFileW(search, &found);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        bool reached = true;
+        for (int i = 0; i < enumIndex && reached; ++i) reached = FindNextFileW(handle, &found);
+        FindClose(handle);
+        if (!reached) return false;
+    } else if (!FindMusicEntry(g_app.browsePath, enumIndex, &found)) {
         return false;
     }
-    WIN32_FIND_DATAW found;
-    HANDLE handle = FindFirstFileW(search, &found);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    bool reached = true;
-    for (int i = 0; i < enumIndex && reached; ++i) reached = FindNextFileW(handle, &found);
-    FindClose(handle);
-    if (!reached) return false;
     // The text before the "..." is a prefix of the full name, unit for unit.
     const int shown = lstrlenW(name) - 3;
     for (int i = 0; i < shown; ++i) {
@@ -102,7 +110,7 @@ void EnterOrPlay(HWND list, int index) {
         const int length = lstrlenW(name);
         name[length >= 2 ? length - 2 : 0] = 0;  // the "\t>" marker
     }
-    if (lstrlenW(name) >= 3 && EndsWith(name, u"...", false) &&
+    if (lstrlenW(name) >= 3 && EndsWith(name, u"...") &&
         !LookUpFullName(name, isFolder, enumIndex)) {
         // The folder changed under the listing: show it as it is now, and open nothing.
         ListFolder(list, g_app.browsePath);
@@ -110,7 +118,7 @@ void EnterOrPlay(HWND list, int index) {
     }
 
     // The listing leaves out what would not fit; a name found anew may still be too long.
-    if (!PathFits(g_app.browsePath, name, isFolder ? u"\\*.mp3" : u"\\")) return;
+    if (!PathFits(g_app.browsePath, name, isFolder ? FolderTailLength() : 1)) return;
 
     if (isFolder) {
         StringCchCatW(g_app.browsePath, PATH_CAPACITY, name);
@@ -141,7 +149,7 @@ void GoUp(HWND list) {
     WCHAR name[PATH_CAPACITY];
     StringCchCopyW(name, PATH_CAPACITY, g_app.browsePath);
     KeepAfterLast(name, u'\\');
-    if (g_app.viewState > 0 && EndsWith(name, u".mp3", true)) name[lstrlenW(name) - 4] = 0;
+    if (g_app.viewState > 0) name[lstrlenW(name) - MusicExtensionLength(name)] = 0;
 
     length = lstrlenW(g_app.browsePath);
     while (length > 1 && g_app.browsePath[length - 1] != u'\\') g_app.browsePath[--length] = 0;

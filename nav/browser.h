@@ -3,7 +3,7 @@
 
 #include "win/windows.h"
 
-// Fills `list` with the sub-folders and *.mp3 files of `folder` (ending with "\"). TRUE always.
+// Fills `list` with the sub-folders and music files of `folder` (ending with "\"). TRUE always.
 BOOL ListFolder(HWND list, LPCWSTR folder);
 
 // With `enter`, enters the folder or starts the file at entry `index`; otherwise goes up one

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "playback/artist_list.h"
 #include "playback/id3_frames.h"
 #include "playback/id3_text.h"
 
@@ -39,7 +40,7 @@ bool ReadAt(HANDLE file, LONG offset, BYTE* buffer, DWORD length) {
 
 // The tag of an open file: ID3 v1 at its end, else ID3 v2 at its start. The small reads go to
 // buffers on the stack: most tags fit the first few KiB, so a track costs two reads.
-int ReadTagsOf(HANDLE file, DWORD fileSize, TrackTags* tags) {
+int ReadTagsOf(HANDLE file, DWORD fileSize, TrackTags* tags, LPWSTR artists) {
     if (fileSize < static_cast<DWORD>(ID3V1_SIZE)) return 0;
     BYTE tail[ID3V1_SIZE];
     if (!ReadAt(file, static_cast<LONG>(fileSize) - ID3V1_SIZE, tail, sizeof tail)) return 0;
@@ -59,25 +60,26 @@ int ReadTagsOf(HANDLE file, DWORD fileSize, TrackTags* tags) {
     if (wanted > MAX_TAG_READ) wanted = MAX_TAG_READ;
     if (wanted > fileSize) wanted = fileSize;
     if (wanted <= headLength) {
-        ReadId3v2Frames(head, wanted, tags);
+        ReadId3v2Frames(head, wanted, tags, artists);
         return 1;
     }
     FileRange range = {nullptr, nullptr, wanted, 0};
     if (!ReadOpenFileRange(&range, file, fileSize)) return 0;
-    ReadId3v2Frames(range.data, range.length, tags);
+    ReadId3v2Frames(range.data, range.length, tags, artists);
     FreeFileRange(&range);
     return 1;
 }
 
 }  // namespace
 
-int ReadId3Tags(LPCWSTR path, TrackTags* tags) {
+int ReadId3Tags(LPCWSTR path, TrackTags* tags, LPWSTR artists) {
     SetUnknown(tags);
+    if (artists) ClearArtists(artists);
     // One open for every range read: a library's worth of tags is read in one go.
     DWORD fileSize = 0;
     HANDLE file = OpenForRanges(path, &fileSize);
     if (file == INVALID_HANDLE_VALUE) return 0;
-    const int result = ReadTagsOf(file, fileSize, tags);
+    const int result = ReadTagsOf(file, fileSize, tags, artists);
     CloseHandle(file);
     return result;
 }

@@ -12,9 +12,10 @@ struct FileRange {
     LONG offset;   // first byte; negative counts back from the end; after a read, absolute
 };
 
-// Fills `tags` from the file's ID3 tag, "Unknown" where the tag gives nothing. Returns 1 when
-// a tag was read, else 0.
-int ReadId3Tags(LPCWSTR path, TrackTags* tags);
+// Fills `tags` from the file's ID3 tag, "Unknown" where the tag gives nothing, and `artists`,
+// when given, with every value of its artist frame (artist_list.h; empty without one). Returns
+// 1 when a tag was read, else 0.
+int ReadId3Tags(LPCWSTR path, TrackTags* tags, LPWSTR artists = nullptr);
 
 // Reads the range that `range` describes from `path`, cut at the end of the file. Returns 1,
 // or 0 with nothing allocated: a range beginning before the start or at the end of the file,

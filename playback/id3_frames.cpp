@@ -94,9 +94,10 @@ LPWSTR FieldFor(const Walk& walk, DWORD at, TrackTags* tags) {
     return nullptr;
 }
 
-// Converts the text of the frame at `at` into its field. In version 4 a frame may be
-// unsynchronised on its own and may carry a data-length indicator before its text.
-void TakeFrame(const Walk& walk, DWORD at, DWORD size, LPWSTR field) {
+// Converts the text of the frame at `at` into its field, and every value of it into `values`
+// when given. In version 4 a frame may be unsynchronised on its own and may carry a
+// data-length indicator before its text.
+void TakeFrame(const Walk& walk, DWORD at, DWORD size, LPWSTR field, LPWSTR values) {
     BYTE* data = walk.tag + at + walk.layout->headerSize;
     if (walk.major >= 4) {
         const BYTE flags = walk.tag[at + walk.layout->headerSize - 1];  // the second byte
@@ -108,6 +109,7 @@ void TakeFrame(const Walk& walk, DWORD at, DWORD size, LPWSTR field) {
         }
     }
     SetFrameText(field, data, size);
+    if (values) SetFrameValues(values, data, size);
 }
 
 // Where the first frame starts: after the extended header when the header announces one,
@@ -127,7 +129,7 @@ DWORD FirstFrame(const Walk& walk, BYTE flags) {
 
 }  // namespace
 
-void ReadId3v2Frames(BYTE* tag, DWORD length, TrackTags* tags) {
+void ReadId3v2Frames(BYTE* tag, DWORD length, TrackTags* tags, LPWSTR artists) {
     if (length < ID3V2_HEADER_SIZE) return;
     const BYTE major = tag[3];
     const BYTE flags = tag[5];
@@ -143,7 +145,9 @@ void ReadId3v2Frames(BYTE* tag, DWORD length, TrackTags* tags) {
         if (length - at < headerSize) break;
         const DWORD size = FrameSize(walk, at);
         if (size == 0 || size > length - at - headerSize) break;
-        if (LPWSTR field = FieldFor(walk, at, tags)) TakeFrame(walk, at, size, field);
+        if (LPWSTR field = FieldFor(walk, at, tags)) {
+            TakeFrame(walk, at, size, field, field == tags->artist ? artists : nullptr);
+        }
         at += headerSize + size;
     }
 }

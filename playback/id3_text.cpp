@@ -1,5 +1,6 @@
 #include "playback/id3_text.h"
 
+#include "playback/artist_list.h"
 #include "shell/app_state.h"
 
 namespace {
@@ -71,5 +72,27 @@ bool SetFrameText(LPWSTR field, const BYTE* data, DWORD size) {
             return true;
         default:
             return false;
+    }
+}
+
+void SetFrameValues(LPWSTR list, BYTE* data, DWORD size) {
+    if (size == 0 || data[0] > ENCODING_UTF8) return;
+    const BYTE encoding = data[0];
+    const DWORD unit = encoding == ENCODING_UTF16 || encoding == ENCODING_UTF16BE ? 2 : 1;
+    ClearArtists(list);
+    WCHAR value[TEXT_CAPACITY];
+    for (DWORD start = 1; start < size;) {
+        DWORD end = start;
+        while (end + unit <= size && (data[end] != 0 || (unit == 2 && data[end + 1] != 0))) {
+            end += unit;
+        }
+        // Each value is converted as a frame of its own: the encoding byte stands for a moment
+        // on the byte before it, the last of the separator.
+        BYTE* const lead = data + start - 1;
+        const BYTE kept = *lead;
+        *lead = encoding;
+        if (SetFrameText(value, lead, end - start + 1)) AppendArtist(list, value);
+        *lead = kept;
+        start = end + unit;
     }
 }

@@ -15,3 +15,8 @@ void SetTagText16(LPWSTR field, const BYTE* text, DWORD units, bool bigEndian);
 // Returns false, leaving the field as it was, for an unknown encoding or a text too short for
 // its byte-order mark.
 bool SetFrameText(LPWSTR field, const BYTE* data, DWORD size);
+
+// Puts every value of an ID3v2 text frame's data (values apart by a NUL, as version 4 writes
+// several) into `list` (artist_list.h), each as SetFrameText converts it. A frame of an unknown
+// encoding leaves the list as it was. `data` is changed only while it is read.
+void SetFrameValues(LPWSTR list, BYTE* data, DWORD size);

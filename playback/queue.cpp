@@ -7,6 +7,7 @@
 #include "panels/play_panel.h"
 #include "panels/status_bar.h"
 #include "panels/track_panel.h"
+#include "playback/music_files.h"
 #include "playback/stream.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
@@ -43,28 +44,28 @@ int WalkList(HWND list, int chosen, int* order, int capacity, int* chosenAt) {
     return filled;
 }
 
-// Fills `pool` with the ascending enumeration indices of the files (not folders) among the
-// matches of `pattern`, at most `capacity` of them. Returns the number filled.
-int ScanFileIndices(LPCWSTR pattern, int* pool, int capacity) {
+// Fills `pool` with the ascending enumeration indices of the files (not folders) of the music
+// search of `folder`, at most `capacity` of them. Returns the number filled.
+int ScanFileIndices(LPCWSTR folder, int* pool, int capacity) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern, &found);
+    HANDLE search = FindFirstMusic(folder, &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
     int filled = 0;
     int index = 0;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) pool[filled++] = index;
         ++index;
-    } while (filled < capacity && FindNextFileW(search, &found));
+    } while (filled < capacity && FindNextMusic(search, &found));
     FindClose(search);
     return filled;
 }
 
 // Builds a shuffled order of the folder's files with `chosen` first. Returns the number of
 // entries, or -1 when memory runs out.
-int ShuffleFolder(LPCWSTR pattern, int chosen, int* order, int capacity) {
+int ShuffleFolder(LPCWSTR folder, int chosen, int* order, int capacity) {
     int* pool = AllocInts(capacity);
     if (!pool) return -1;
-    const int count = ScanFileIndices(pattern, pool, capacity);
+    const int count = ScanFileIndices(folder, pool, capacity);
     int first = 0;
     for (int p = 0; p < count; ++p) {
         if (pool[p] == chosen) first = p;
@@ -93,10 +94,7 @@ bool WrapQueuePos() {
 }  // namespace
 
 int BuildQueue(HWND list, LPCWSTR folder, int chosen) {
-    WCHAR pattern[PATH_CAPACITY];
-    const bool fits = SUCCEEDED(StringCchCopyW(pattern, PATH_CAPACITY, folder)) &&
-                      SUCCEEDED(StringCchCatW(pattern, PATH_CAPACITY, u"*.mp3"));
-    const int matches = fits ? CountMatches(pattern) : 0;
+    const int matches = CountMusicEntries(folder);
     StringCchCopyW(g_app.queueFolder, PATH_CAPACITY, folder);
     FreeQueueOrder();
     g_app.queueCount = 0;
@@ -107,7 +105,7 @@ int BuildQueue(HWND list, LPCWSTR folder, int chosen) {
     int count = 0;
     int position = 0;
     if (g_app.shuffle) {
-        count = ShuffleFolder(pattern, chosen, order, matches);
+        count = ShuffleFolder(folder, chosen, order, matches);
     } else {
         count = WalkList(list, chosen, order, matches, &position);
     }
@@ -183,14 +181,4 @@ void StopAndClearQueue() {
         FillRectColor(Lcd(IDC_PLAY), g_app.skinColor, nullptr);
     }
     PaintStatusBar(Lcd(IDC_STATUS), TRUE);
-}
-
-int CountMatches(LPCWSTR pattern) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    int count = 1;
-    while (FindNextFileW(search, &found)) ++count;
-    FindClose(search);
-    return count;
 }

@@ -1,10 +1,10 @@
-// The play queue: the *.mp3 files of one folder in list order or shuffled, and moving in it.
+// The play queue: the music files of one folder in list order or shuffled, and moving in it.
 #pragma once
 
 #include "win/windows.h"
 
-// Builds the queue over the *.mp3 files of `folder` (never a folder that matches the pattern)
-// from the file entries of `list`, or shuffled with rand() and `chosen` first, with the file of
+// Builds the queue over the music files of `folder` (never a folder named like one) from the
+// file entries of `list`, or shuffled with rand() and `chosen` first, with the file of
 // enumeration index `chosen` current. Returns 1, or 0 with an empty queue when memory runs out.
 int BuildQueue(HWND list, LPCWSTR folder, int chosen);
 
@@ -26,6 +26,3 @@ void PreviousTrack();
 
 // Closes the stream, empties the queue and returns the LCD area to the main menu.
 void StopAndClearQueue();
-
-// The number of matches of the search `pattern`.
-int CountMatches(LPCWSTR pattern);

@@ -2,7 +2,9 @@
 
 #include "panels/status_bar.h"
 #include "playback/id3.h"
+#include "playback/music_files.h"
 #include "playback/queue.h"
+#include "playback/stream_tags.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
 
@@ -14,22 +16,20 @@ constexpr unsigned int STREAM_MODE = FSOUND_LOOP_OFF | FSOUND_NORMAL | FSOUND_2D
 // three bytes, a surrogate pair four for its two units. So no path is ever cut.
 constexpr int ANSI_PATH_CAPACITY = PATH_CAPACITY * 3;
 
-// Finds match `index` of the queue's folder, closes the open stream, reads the new file's tags
-// and opens it with its end notice set. With `restart` the times start again from 0. False
-// when no new stream is open; with no such match, the open stream is left as it was.
+// Finds entry `index` of the queue's music search, closes the open stream, reads the new file's
+// tags (its ID3 tags, then the stream's own) and opens it with its end notice set. With `restart`
+// the times start again from 0. False when no new stream is open; with no such entry, the open
+// stream is left as it was.
 bool OpenQueueFile(int index, bool restart) {
     WCHAR path[PATH_CAPACITY];
-    if (FAILED(StringCchCopyW(path, PATH_CAPACITY, g_app.queueFolder)) ||
-        FAILED(StringCchCatW(path, PATH_CAPACITY, u"*.mp3")) || !ResolveQueueEntry(index, path)) {
-        return false;
-    }
+    if (!ResolveQueueEntry(index, path)) return false;
     CloseStream();
     if (restart) {
         g_app.trackLengthSec = 0;
         g_app.resumeMs = 0;
         g_app.positionSec = 0;
     }
-    ReadId3Tags(path, &g_app.tags);
+    ReadId3Tags(path, &g_app.tags, g_app.artists);
 
     char ansiPath[ANSI_PATH_CAPACITY];
     if (!WideCharToMultiByte(CP_ACP, 0, path, -1, ansiPath, ANSI_PATH_CAPACITY, nullptr, nullptr)) {
@@ -37,6 +37,7 @@ bool OpenQueueFile(int index, bool restart) {
     }
     g_app.stream = FSOUND_Stream_Open(ansiPath, STREAM_MODE, 0, 0);
     if (!g_app.stream) return false;
+    ReadStreamTags(g_app.stream, &g_app.tags, g_app.artists);
     // The notice goes to the main window, handed over here so that the library's thread
     // reads nothing of the GUI thread's state.
     FSOUND_Stream_SetEndCallback(g_app.stream, OnStreamEnd, g_app.hwndMain);
@@ -66,12 +67,7 @@ int PlayQueueEntry(int index, BOOL startPaused) {
 
 int ResolveQueueEntry(int index, LPWSTR path) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    bool reached = true;
-    for (int i = 0; i < index && reached; ++i) reached = FindNextFileW(search, &found);
-    FindClose(search);
-    if (!reached) return 0;
+    if (!FindMusicEntry(g_app.queueFolder, index, &found)) return 0;
     WCHAR resolved[PATH_CAPACITY];
     if (FAILED(StringCchCopyW(resolved, PATH_CAPACITY, g_app.queueFolder)) ||
         FAILED(StringCchCatW(resolved, PATH_CAPACITY, found.cFileName))) {

@@ -3,14 +3,14 @@
 
 #include "win/windows.h"
 
-// Opens the file that is match `index` of queueFolder + "*.mp3", reads its tags and plays it
-// from its start, or leaves it stopped at its start when `startPaused` is set. Returns 1, or 0
-// when no stream is open for it (no such match, or a file the library cannot open); with no
-// such match the open stream is left as it was.
+// Opens the file that is entry `index` of the music search of queueFolder, reads its tags and
+// plays it from its start, or leaves it stopped at its start when `startPaused` is set. Returns
+// 1, or 0 when no stream is open for it (no such entry, or a file the library cannot open);
+// with no such entry the open stream is left as it was.
 int PlayQueueEntry(int index, BOOL startPaused);
 
-// Replaces `path` (queueFolder + "*.mp3", 260 characters) by queueFolder + the name of match
-// `index`. Returns 1, or 0 with `path` unchanged when there is no such match.
+// Fills `path` (260 characters) with queueFolder + the name of entry `index` of its music
+// search. Returns 1, or 0 with `path` unchanged when there is no such entry.
 int ResolveQueueEntry(int index, LPWSTR path);
 
 // Reopens the current queue entry after a file failure, resuming at positionSec unless paused.

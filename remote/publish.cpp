@@ -1,3 +1,6 @@
+#include <cstring>
+
+#include "playback/artist_list.h"
 #include "playback/stream.h"
 #include "remote/remote.h"
 #include "shell/app_state.h"
@@ -32,10 +35,6 @@ void CurrentPath(LPWSTR path) {
     path[0] = 0;
     if (g_app.queueCount <= 0) return;
     WCHAR found[PATH_CAPACITY];
-    if (FAILED(StringCchCopyW(found, PATH_CAPACITY, g_app.queueFolder)) ||
-        FAILED(StringCchCatW(found, PATH_CAPACITY, u"*.mp3"))) {
-        return;
-    }
     if (ResolveQueueEntry(g_app.queueOrder[g_app.queuePos], found)) {
         StringCchCopyW(path, MEDIA_PATH_CAPACITY, found);
     }
@@ -47,6 +46,8 @@ void DescribeTrack(MEDIAINFO* info, const MEDIAINFO& was) {
     StringCchCopyW(info->artist, MEDIA_TEXT_CAPACITY, g_app.tags.artist);
     StringCchCopyW(info->album, MEDIA_TEXT_CAPACITY, g_app.tags.album);
     StringCchCopyW(info->genre, MEDIA_TEXT_CAPACITY, g_app.tags.genre);
+    std::memcpy(info->artists, g_app.artists,
+                static_cast<size_t>(ArtistListLength(g_app.artists)) * sizeof(WCHAR));
     if (info->trackId == was.trackId) {
         info->lengthMs = was.lengthMs;
         StringCchCopyW(info->path, MEDIA_PATH_CAPACITY, was.path);
@@ -71,6 +72,12 @@ LONG Deviation(const MEDIAINFO& info, const MEDIAINFO& was) {
     return off < 0 ? -off : off;
 }
 
+bool SameArtists(LPCWSTR a, LPCWSTR b) {
+    const int length = ArtistListLength(a);
+    return length == ArtistListLength(b) &&
+           std::memcmp(a, b, static_cast<size_t>(length) * sizeof(WCHAR)) == 0;
+}
+
 // Everything but the position, which the device reckons on by itself.
 bool Differs(const MEDIAINFO& a, const MEDIAINFO& b) {
     return a.status != b.status || a.trackId != b.trackId || a.lengthMs != b.lengthMs ||
@@ -78,7 +85,7 @@ bool Differs(const MEDIAINFO& a, const MEDIAINFO& b) {
            a.shuffle != b.shuffle || a.canControl != b.canControl ||
            lstrcmpW(a.title, b.title) != 0 || lstrcmpW(a.artist, b.artist) != 0 ||
            lstrcmpW(a.album, b.album) != 0 || lstrcmpW(a.genre, b.genre) != 0 ||
-           lstrcmpW(a.path, b.path) != 0;
+           lstrcmpW(a.path, b.path) != 0 || !SameArtists(a.artists, b.artists);
 }
 
 }  // namespace

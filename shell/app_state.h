@@ -33,6 +33,7 @@ enum SkinId : int {
 
 constexpr int TEXT_CAPACITY = 256;  // titleText and each tag text, terminator included
 constexpr int PATH_CAPACITY = 260;  // browsePath, lastFolder, queueFolder
+constexpr int ARTISTS_CAPACITY = MEDIA_ARTISTS_CAPACITY;  // artists, its terminators included
 
 struct TrackTags {
     WCHAR title[TEXT_CAPACITY];
@@ -91,6 +92,7 @@ struct AppState {
 
     // Current track and stream.
     TrackTags tags;
+    WCHAR artists[ARTISTS_CAPACITY];  // every artist the tags name (artist_list.h)
     FSOUND_STREAM* stream;
     int channel;
     BOOL streamOpen;

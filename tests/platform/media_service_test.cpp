@@ -149,6 +149,20 @@ TEST_F(MediaServiceTest, OfferedUnderItsNameItAnswersFromThePublishedCopy) {
     EXPECT_EQ(client->Bool(kPlayer, "CanControl"), true);
 }
 
+// Every artist the copy names goes out in xesam:artist; a copy that names none sends its one.
+TEST_F(MediaServiceTest, EveryArtistNamedIsSentElseTheOne) {
+    StartService();
+    ASSERT_TRUE(client->WaitForPlayer(5s));
+    Show(Playing());
+    EXPECT_EQ(client->MetadataStrings("xesam:artist"), std::vector<std::string>{"Mira Sol"});
+    MediaState duet = Playing();
+    duet.title = "Duet";  // Show waits for the new title
+    duet.artists = {"Mira Sol", "Ola Ray", "\u30b5\u30af\u30e9"};
+    Show(duet);
+    EXPECT_EQ(client->MetadataStrings("xesam:artist"), duet.artists);
+    EXPECT_EQ(client->Metadata()["xesam:title"], "Duet");
+}
+
 // The device clock decides where a playing track is when asked: it runs on from the time the
 // copy gives, never past the end, and stands while paused.
 TEST_F(MediaServiceTest, ThePositionRunsOnWhilePlayingAndStandsWhilePaused) {

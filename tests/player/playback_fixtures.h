@@ -5,10 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/fixture_once.h"
 #include "tools/audio/encoder.h"
 #include "tools/audio/fixtures.h"
+#include "tools/audio/synth.h"
 
 namespace gyrola::test {
 
@@ -37,6 +39,19 @@ inline std::filesystem::path TrackFixture(int n) {
                                  .frames = kFixtureRate * (2 * n + 5) / 2,
                                  .lameArgs = {"-b", "64", "--cbr"},
                                  .toneHz = 220.0 * (n + 1)});
+    });
+}
+
+/// An Opus file named `name` of two seconds of a tone, tagged with `tags` ("NAME=value", UTF-8)
+/// by the Opus encoder.
+inline std::filesystem::path TaggedOpusFixture(const std::string& name,
+                                               const std::vector<std::string>& tags) {
+    return PlaybackFixture(name + ".opus", [&](const std::filesystem::path& path) {
+        std::vector<std::string> command{"opusenc", "--quiet"};
+        for (const std::string& tag : tags) command.insert(command.end(), {"--comment", tag});
+        command.insert(command.end(), {"{in}", "{out}"});
+        fixtures::EncodeWith(fixtures::Tone(kFixtureRate, 1, 2 * kFixtureRate, 440.0, 0.5), path,
+                             command, "opus-tools");
     });
 }
 

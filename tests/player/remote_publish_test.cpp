@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -150,6 +151,48 @@ TEST(RemoteWithoutControlsTest, ADeviceWithoutMediaControlsIsNotAskedAgain) {
     PlayerDevice player;
     ASSERT_TRUE(player.Start());
     EXPECT_TRUE(g_app.mediaInfoRefused);
+}
+
+// An ID3v2.4 frame holds several artists apart by a NUL: the desktop hears of each, the track
+// panel shows the first.
+TEST_F(RemotePublishTest, EveryArtistOfAnId3Frame) {
+    auto syncsafe = [](std::size_t n) {
+        return std::string{static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F),
+                           static_cast<char>((n >> 7) & 0x7F), static_cast<char>(n & 0x7F)};
+    };
+    const std::string text("\x03Mira Sol\0\xE3\x82\xB5\xE3\x82\xAF\xE3\x83\xA9\0", 19);
+    const std::string frame = "TPE1" + syncsafe(text.size()) + std::string(2, '\0') + text;
+    const std::string tag = std::string("ID3\x04\0\0", 6) + syncsafe(frame.size()) + frame;
+    const auto file = player->test().storage() / "Tracks" / "Foxtrot.mp3";
+    std::ofstream(file, std::ios::binary) << tag << std::ifstream(TrackFixture(0)).rdbuf();
+    Menu();  // up, and into the folder again to list the new file
+    Choose(u"Tracks\t>");
+    Choose(u"Foxtrot");
+    ASSERT_TRUE(Until([&] { return client->Metadata()["mpris:length"] == "2500000"; }));
+    EXPECT_EQ(std::u16string(g_app.tags.artist), u"Mira Sol");
+    EXPECT_EQ(client->MetadataStrings("xesam:artist"),
+              (std::vector<std::string>{"Mira Sol", "\xE3\x82\xB5\xE3\x82\xAF\xE3\x83\xA9"}));
+    EXPECT_EQ(client->Metadata()["xesam:title"], "Unknown");
+}
+
+// An Opus file's own tags, in any script, reach the desktop: every one of its artists.
+TEST_F(RemotePublishTest, AStreamsOwnTagsAndEveryArtist) {
+    const std::string arabic = "\xD9\x81\xD9\x8A\xD8\xB1\xD9\x88\xD8\xB2";
+    const std::string japanese = "\xE5\xA4\x9C\xE6\x98\x8E\xE3\x81\x91";
+    const auto fixture =
+        TaggedOpusFixture("Duet", {"TITLE=" + japanese, "ARTIST=Mira Sol", "ARTIST=" + arabic,
+                                   "ALBUM=\xC3\x8Ele de Caf\xC3\xA9"});
+    std::filesystem::copy_file(fixture, player->test().storage() / "Tracks" / "Foxtrot.opus");
+    Menu();  // up, and into the folder again to list the new file
+    Choose(u"Tracks\t>");
+    Choose(u"Foxtrot");
+    ASSERT_TRUE(Until([&] { return client->Metadata()["xesam:title"] == japanese; }));
+    EXPECT_EQ(std::u16string(g_app.tags.artist), u"Mira Sol");
+    EXPECT_EQ(client->MetadataStrings("xesam:artist"),
+              (std::vector<std::string>{"Mira Sol", arabic}));
+    auto metadata = client->Metadata();
+    EXPECT_EQ(metadata["xesam:album"], "\xC3\x8Ele de Caf\xC3\xA9");
+    EXPECT_EQ(metadata["xesam:genre"], "Unknown");
 }
 
 }  // namespace

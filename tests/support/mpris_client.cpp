@@ -160,6 +160,32 @@ std::map<std::string, std::string> MprisClient::Metadata() {
     return entries;
 }
 
+std::vector<std::string> MprisClient::MetadataStrings(const std::string& key) {
+    std::vector<std::string> strings;
+    Message reply{Get(kPlayer, "Metadata", "a{sv}")};
+    if (!reply.m || sd_bus_message_enter_container(reply.m, 'a', "{sv}") < 0) return strings;
+    while (sd_bus_message_enter_container(reply.m, 'e', "sv") > 0) {
+        const char* name = nullptr;
+        if (sd_bus_message_read_basic(reply.m, 's', &name) < 0) break;
+        if (name != key) {
+            if (sd_bus_message_skip(reply.m, "v") < 0 ||
+                sd_bus_message_exit_container(reply.m) < 0) {
+                break;
+            }
+            continue;
+        }
+        if (sd_bus_message_enter_container(reply.m, 'v', "as") < 0 ||
+            sd_bus_message_enter_container(reply.m, 'a', "s") < 0) {
+            break;
+        }
+        for (const char* s = nullptr; sd_bus_message_read_basic(reply.m, 's', &s) > 0;) {
+            strings.push_back(s);
+        }
+        break;
+    }
+    return strings;
+}
+
 std::string MprisClient::Call(const char* interface, const char* method, const char* types, ...) {
     if (!bus_) return "no bus";
     Error error;

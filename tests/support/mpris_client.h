@@ -49,6 +49,8 @@ class MprisClient {
     /// Metadata, each value as text: a string or object path as it is, the first string of an
     /// array, a number in decimal.
     std::map<std::string, std::string> Metadata();
+    /// Every string of the Metadata entry `key`, an array of strings; empty without one.
+    std::vector<std::string> MetadataStrings(const std::string& key);
 
     /// Calls `method` with the arguments of `types` (sd-bus notation); the error's name, empty
     /// when the call succeeded.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gyrola::device {
 
@@ -23,6 +24,7 @@ struct MediaState {
     bool canControl = false;  // there are tracks: play, pause, next, previous, seek act
     std::string title;        // UTF-8, as are the other texts
     std::string artist;
+    std::vector<std::string> artists;  // every artist when the program names them; empty: artist
     std::string album;
     std::string genre;
     std::string url;  // file:// URI of the track's file; empty with none

@@ -77,7 +77,8 @@ const sd_bus_vtable* RootTable(const SdBusCalls& sd) {
 
 bool SameTrack(const MediaState& a, const MediaState& b) {
     return a.trackId == b.trackId && a.lengthUs == b.lengthUs && a.title == b.title &&
-           a.artist == b.artist && a.album == b.album && a.genre == b.genre && a.url == b.url;
+           a.artist == b.artist && a.artists == b.artists && a.album == b.album &&
+           a.genre == b.genre && a.url == b.url;
 }
 
 }  // namespace

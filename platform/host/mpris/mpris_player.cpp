@@ -1,6 +1,7 @@
 // The player interface, org.mpris.MediaPlayer2.Player: one line per method and property.
 // Getters read the published copy; methods and setters only post a command to the player.
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "host/mpris/mpris_object.h"
@@ -93,6 +94,22 @@ int AppendTrue(sd_bus_message* reply, const MprisObject& o) {
     return o.sd().sd_bus_message_append(reply, "b", 1);
 }
 
+// xesam:artist: every artist the player named, else its one artist.
+int AppendArtists(sd_bus_message* reply, const SdBusCalls& sd, const MediaState& s) {
+    if (s.artists.empty()) {
+        return sd.sd_bus_message_append(reply, "{sv}", "xesam:artist", "as", 1, s.artist.c_str());
+    }
+    int r = sd.sd_bus_message_open_container(reply, 'e', "sv");
+    if (r >= 0) r = sd.sd_bus_message_append(reply, "s", "xesam:artist");
+    if (r >= 0) r = sd.sd_bus_message_open_container(reply, 'v', "as");
+    if (r >= 0) r = sd.sd_bus_message_open_container(reply, 'a', "s");
+    for (const std::string& artist : s.artists) {
+        if (r >= 0) r = sd.sd_bus_message_append(reply, "s", artist.c_str());
+    }
+    for (int open = 3; open > 0 && r >= 0; --open) r = sd.sd_bus_message_close_container(reply);
+    return r;
+}
+
 // The track's texts exactly as the player shows them; nothing when no track is open.
 int AppendMetadata(sd_bus_message* reply, const MprisObject& o) {
     const SdBusCalls& sd = o.sd();
@@ -106,9 +123,7 @@ int AppendMetadata(sd_bus_message* reply, const MprisObject& o) {
         if (r >= 0) {
             r = sd.sd_bus_message_append(reply, "{sv}", "xesam:title", "s", s.title.c_str());
         }
-        if (r >= 0) {
-            r = sd.sd_bus_message_append(reply, "{sv}", "xesam:artist", "as", 1, s.artist.c_str());
-        }
+        if (r >= 0) r = AppendArtists(reply, sd, s);
         if (r >= 0) {
             r = sd.sd_bus_message_append(reply, "{sv}", "xesam:album", "s", s.album.c_str());
         }

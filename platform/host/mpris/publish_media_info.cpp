@@ -1,7 +1,9 @@
 // PublishMediaInfo: the player's copy of what it plays, in the desktop's terms, handed to the
 // media control service.
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/device.h"
 #include "core/utf8.h"
@@ -31,6 +33,18 @@ MediaState::Loop LoopOf(UINT loop) {
     if (loop == MEDIA_LOOP_TRACK) return MediaState::Loop::Track;
     if (loop == MEDIA_LOOP_PLAYLIST) return MediaState::Loop::Playlist;
     return MediaState::Loop::None;
+}
+
+// The texts of a list of NUL-ended texts that ends with an empty one or at the capacity.
+std::vector<std::string> Texts(const WCHAR* list, int capacity) {
+    std::vector<std::string> texts;
+    const WCHAR* const end = list + capacity;
+    while (list < end && *list) {
+        const WCHAR* const next = std::find(list, end, u'\0');
+        texts.push_back(ToUtf8(std::u16string_view(list, static_cast<size_t>(next - list))));
+        list = next + 1;
+    }
+    return texts;
 }
 
 // The file:// URI of a device path; empty when it has no host file.
@@ -74,6 +88,7 @@ BOOL PublishMediaInfo(const MEDIAINFO* info) {
     state.canControl = info->canControl != FALSE;
     state.title = Text(info->title, MEDIA_TEXT_CAPACITY);
     state.artist = Text(info->artist, MEDIA_TEXT_CAPACITY);
+    state.artists = Texts(info->artists, MEDIA_ARTISTS_CAPACITY);
     state.album = Text(info->album, MEDIA_TEXT_CAPACITY);
     state.genre = Text(info->genre, MEDIA_TEXT_CAPACITY);
     state.url = UrlOf(info->path);

@@ -43,6 +43,7 @@ constexpr UINT MEDIA_LOOP_PLAYLIST = 2;
 
 constexpr int MEDIA_TEXT_CAPACITY = 256;  // each text, terminator included
 constexpr int MEDIA_PATH_CAPACITY = 260;
+constexpr int MEDIA_ARTISTS_CAPACITY = 1024;  // the list of every artist, its terminators included
 
 // What the program plays, as the desktop's media controls show it.
 struct MEDIAINFO {
@@ -61,6 +62,9 @@ struct MEDIAINFO {
     WCHAR album[MEDIA_TEXT_CAPACITY];
     WCHAR genre[MEDIA_TEXT_CAPACITY];
     WCHAR path[MEDIA_PATH_CAPACITY];  // the track's file, a device path; empty with none
+    // Every artist of the track, each ended by a NUL and the list by a second one. Empty (a
+    // NUL first): `artist` alone, as for a program that leaves it zeroed.
+    WCHAR artists[MEDIA_ARTISTS_CAPACITY];
 };
 
 // Hands the device a copy of what the program plays. FALSE when the device offers no media
