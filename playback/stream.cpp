@@ -79,7 +79,12 @@ int ResolveQueueEntry(int index, LPWSTR path) {
 
 void ReopenCurrentTrack() {
     if (g_app.queueCount <= 0) return;
-    if (!OpenQueueFile(g_app.queueOrder[g_app.queuePos], false)) return;
+    if (!OpenQueueFile(g_app.queueOrder[g_app.queuePos], false)) {
+        // A file that cannot be opened again is a track that cannot play: the queue passes
+        // over it (and stops when nothing of it plays), rather than stand silent on its screen.
+        PlayCurrentEntry(g_app.paused);
+        return;
+    }
     // A file that came back shorter (cut while it played) keeps the position within it.
     if (g_app.positionSec > g_app.trackLengthSec) g_app.positionSec = g_app.trackLengthSec;
     const int lengthMs = FSOUND_Stream_GetLengthMs(g_app.stream);

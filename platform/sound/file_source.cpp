@@ -57,9 +57,9 @@ FileSource::~FileSource() {
 bool FileSource::Check() {
     if (failed_) return false;
     struct stat st {};
-    // A file unlinked from its folder stays readable on the host, but on the device the
-    // storage it lived on is gone: treat it as unreadable, like a file that was cut short.
-    if (::fstat(fd_, &st) != 0 || st.st_nlink == 0 || st.st_size < fileSize_) failed_ = true;
+    // An open file plays to its end when it is removed or replaced (a tag editor's rename, a
+    // sync tool): it is still there to read. Only one cut shorter under the reader fails.
+    if (::fstat(fd_, &st) != 0 || st.st_size < fileSize_) failed_ = true;
     return !failed_;
 }
 

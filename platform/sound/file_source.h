@@ -1,5 +1,6 @@
 // The bytes of one stream's file, read for the decoder. Knows when the file can no longer be
-// read: a read error, the file removed from its folder, or cut shorter than it was at open.
+// read: a read error, or the file cut shorter than it was at open. A file removed or replaced
+// while open is still there to read, and plays to its end.
 #pragma once
 
 #include <sys/types.h>

@@ -1,5 +1,7 @@
 // A stream's file that can no longer be read: reported once, the stream falls silent and
 // stays where it was, and no end arrives for it; reopening works as soon as the file is back.
+#include <fstream>
+
 #include "sound/test_hooks.h"
 #include "sound_test_support.h"
 
@@ -14,34 +16,49 @@ class SoundFileTest : public SoundTest {
     }
 };
 
-TEST_F(SoundFileTest, FileCutOrRemovedUnderAPlayingStreamIsReportedOnce) {
-    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
-        faults = {
-            {"cut", [](const auto& file) { std::filesystem::resize_file(file, 1000); }},
-            {"removed", [](const auto& file) { std::filesystem::remove(file); }},
-        };
-    for (const auto& [what, fault] : faults) {
+TEST_F(SoundFileTest, FileCutUnderAPlayingStreamIsReportedOnce) {
+    const std::string path = PlaceFixture("cbr_44k_stereo");
+    FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), kPlayerStreamMode, 0, 0);
+    ASSERT_NE(stream, nullptr);
+    int ends = 0;
+    FSOUND_Stream_SetEndCallback(stream, &CountEnd, &ends);
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    Run(1000);
+    EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+    std::filesystem::resize_file(device_->storage() / "cbr_44k_stereo.mp3", 1000);
+    Run(1000);
+    EXPECT_TRUE(FSOUND_File_HasFatalErrorOccurred());
+    EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+    const int at = FSOUND_Stream_GetTime(stream);
+    EXPECT_LE(at, 2000);
+    const std::size_t from = host_->heardFrames();
+    Run(15000);
+    EXPECT_EQ(FSOUND_Stream_GetTime(stream), at);
+    EXPECT_LT(Rms(from + 2205, host_->heardFrames()), 1);
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+    EXPECT_TRUE(FSOUND_Stream_Stop(stream));
+    EXPECT_TRUE(FSOUND_Stream_Close(stream));
+}
+
+// A file removed from its folder, or replaced by another under its name, while it plays is
+// still the open file: it plays to its end.
+TEST_F(SoundFileTest, FileRemovedOrReplacedUnderAPlayingStreamPlaysToItsEnd) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
         const std::string path = PlaceFixture("cbr_44k_stereo");
         FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), kPlayerStreamMode, 0, 0);
-        ASSERT_NE(stream, nullptr) << what;
+        ASSERT_NE(stream, nullptr);
         int ends = 0;
         FSOUND_Stream_SetEndCallback(stream, &CountEnd, &ends);
         ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
         Run(1000);
-        EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred()) << what;
-        fault(device_->storage() / "cbr_44k_stereo.mp3");
-        Run(1000);
-        EXPECT_TRUE(FSOUND_File_HasFatalErrorOccurred()) << what;
-        EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred()) << what;
-        const int at = FSOUND_Stream_GetTime(stream);
-        EXPECT_LE(at, 2000) << what;
-        const std::size_t from = host_->heardFrames();
-        Run(15000);
-        EXPECT_EQ(FSOUND_Stream_GetTime(stream), at) << what;
-        EXPECT_LT(Rms(from + 2205, host_->heardFrames()), 1) << what;
-        EXPECT_EQ(ends, 0) << what;
-        EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred()) << what;
-        EXPECT_TRUE(FSOUND_Stream_Stop(stream));
+        const auto file = device_->storage() / "cbr_44k_stereo.mp3";
+        std::filesystem::remove(file);
+        if (replaced) std::ofstream(file) << "another file now";
+        Run(11000);
+        EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
+        EXPECT_EQ(ends, 1);
         EXPECT_TRUE(FSOUND_Stream_Close(stream));
     }
 }

@@ -1,8 +1,8 @@
 // Damaged, mislabelled and vanishing files through the real player: none crashes or hangs it.
 // A file that cannot be opened, or is gone before its turn, is passed over with no message as if
 // it had ended at once; a tag too big for its file or carrying a large picture still shows its
-// texts; a file cut or removed while it plays is reopened at the next tick or, when it is gone,
-// left silent until the user moves on.
+// texts; a file cut while it plays is reopened at the next tick, or passed over when nothing of
+// it is left; one removed or replaced while it plays plays to its end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -304,20 +304,45 @@ TEST_F(BadFileTest, AFileCutWhileItPlaysIsReopenedWithinItsNewLength) {
     }
 }
 
-TEST_F(BadFileTest, AFileRemovedWhileItPlaysFallsSilentUntilTheUserMovesOn) {
-    BootWith([](const fs::path& p) { fs::copy_file(TrackFixture(1), p); });
-    Choose(u"Charlie");  // the last entry: once it is gone, its index names no file
-    Run(1500);
-    FSOUND_STREAM* removed = g_app.stream;
-    fs::remove(player->test().storage() / "Bad" / "Charlie.mp3");
+// An open file plays to its end when it is removed or replaced under the player (a tag
+// editor's rename, a sync tool), as in every player: nothing else plays under its title.
+TEST_F(BadFileTest, AFileRemovedOrReplacedWhileItPlaysPlaysToItsEnd) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        BootWith([](const fs::path& p) { fs::copy_file(TrackFixture(1), p); });
+        Choose(u"Charlie");  // the last entry
+        Run(1500);
+        FSOUND_STREAM* playing = g_app.stream;
+        const fs::path file = player->test().storage() / "Bad" / "Charlie.mp3";
+        const fs::path other = player->test().storage() / "other.mp3";
+        fs::copy_file(TrackFixture(0), other);
+        if (replaced) {
+            fs::rename(other, file);
+        } else {
+            fs::remove(file);
+        }
+        Run(1500);
+        EXPECT_EQ(g_app.stream, playing) << "it plays on";
+        EXPECT_GE(FSOUND_Stream_GetTime(g_app.stream), 2500);
+        Run(5000);
+        ExpectQueueOver();  // it ended, and with it the queue
+        player.reset();
+    }
+}
 
-    Run(10000);
-    EXPECT_EQ(g_app.stream, removed) << "nothing to reopen: the stream stays as it was";
+// A playing file cut to nothing cannot be opened again: it is passed over as a file that
+// cannot play is, and the next one plays, rather than a silent screen that says "Playing".
+TEST_F(BadFileTest, AFileCutToNothingWhileItPlaysIsPassedOver) {
+    BootWith([](const fs::path& p) { fs::copy_file(TrackFixture(1), p); });
+    Choose(u"Alpha");
+    Run(1500);
+    fs::resize_file(player->test().storage() / "Bad" / "Alpha.mp3", 0);
+    Run(1000);  // the next tick notices, and the reopen fails
     EXPECT_TRUE(g_app.streamOpen);
-    EXPECT_EQ(g_app.queuePos, 2) << "no end notice comes";
-    Forward();
-    EXPECT_FALSE(g_app.streamOpen) << "past the last entry the queue ends";
-    EXPECT_EQ(g_app.queueCount, 0);
+    EXPECT_EQ(OpenTrack(), 1) << "Bravo plays";
+    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+    Run(500);
+    EXPECT_GT(FSOUND_Stream_GetTime(g_app.stream), 0);
 }
 
 }  // namespace
