@@ -157,6 +157,7 @@ std::span<const float> VorbisDecoder::Decode(std::span<float> room) {
         const long frames = calls_->ov_read_float(&file_, &planes, most, &link);
         // A hole (pages missing or damaged) is passed over: decoding goes on after it.
         if (frames == OV_HOLE) continue;
+        if (frames < 0) Fail(VorbisError(frames));
         if (frames <= 0) break;
         if (link != link_ && !EnterLink(link)) break;
         PlanarToStereo({planes, static_cast<std::size_t>(channels_)}, ChannelOrder::kVorbis,
@@ -173,7 +174,10 @@ bool VorbisDecoder::Seek(std::int64_t frame) {
     ended_ = frame >= length_;
     if (ended_) return true;
     at_ = std::max<std::int64_t>(frame, 0);
-    if (calls_->ov_pcm_seek(&file_, at_) != 0) ended_ = true;
+    if (const int status = calls_->ov_pcm_seek(&file_, at_); status != 0) {
+        Fail(VorbisError(status));
+        ended_ = true;
+    }
     return !source_.failed();
 }
 
