@@ -16,6 +16,11 @@ namespace {
 // Frames decoded a call at most, so that a block always fits kFrameSamples.
 constexpr int kBlockFrames = static_cast<int>(Decoder::kFrameSamples / 2);
 
+// The rates a link may have: the library takes any number in its header, but beyond these
+// it is a damaged one, not music.
+constexpr long kLeastRate = 1000;
+constexpr long kMostRate = 768000;
+
 // The words for libvorbisfile's error codes, which it has no call to name itself.
 std::string VorbisError(long code) {
     switch (code) {
@@ -137,7 +142,9 @@ void VorbisDecoder::ReadTags() {
 
 bool VorbisDecoder::EnterLink(int link) {
     const vorbis_info* info = calls_->ov_info(&file_, link);
-    if (!info || info->rate <= 0 || info->channels <= 0) return false;
+    if (!info || info->rate < kLeastRate || info->rate > kMostRate || info->channels <= 0) {
+        return false;
+    }
     link_ = link;
     rate_ = static_cast<int>(info->rate);
     channels_ = info->channels;
