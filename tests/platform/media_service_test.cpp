@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -221,6 +222,8 @@ TEST_F(MediaServiceTest, EveryCommandIsPostedToThePlayer) {
         {[&] { return client->Set("Volume", "d", 0.304); }, "", volume + "30 0"},
         {[&] { return client->Set("Volume", "d", -1.0); }, "", volume + "0 0"},
         {[&] { return client->Set("Volume", "d", 7.0); }, "", volume + "100 0"},
+        {[&] { return client->Set("Volume", "d", std::nan("")); },
+         "org.freedesktop.DBus.Error.InvalidArgs", ""},
         {[&] { return client->Set("LoopStatus", "s", "Playlist"); }, "",
          std::to_string(WM_MEDIA_SETLOOP) + " 2 0"},
         {[&] { return client->Set("LoopStatus", "s", "Sometimes"); },

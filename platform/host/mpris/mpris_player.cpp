@@ -164,12 +164,16 @@ int ApplyShuffle(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
     return 1;
 }
 
-// 0.0 to 1.0 in whole percent; below (or not a number) is 0, above is 1.0.
-int ApplyVolume(sd_bus_message* value, const MprisObject& o, sd_bus_error*) {
+// 0.0 to 1.0 in whole percent; below is 0, above is 1.0. Not a number is no volume at all:
+// refused, rather than taken for silence.
+int ApplyVolume(sd_bus_message* value, const MprisObject& o, sd_bus_error* error) {
     double volume = 0;
     const int r = o.sd().sd_bus_message_read(value, "d", &volume);
     if (r < 0) return r;
-    if (!(volume > 0)) volume = 0;
+    if (std::isnan(volume)) {
+        return o.sd().sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "Volume is not a number");
+    }
+    if (volume < 0) volume = 0;
     if (volume > 1) volume = 1;
     o.commands().mediaCommand(WM_MEDIA_SETVOLUME, static_cast<WPARAM>(std::lround(volume * 100)),
                               0);
@@ -236,7 +240,7 @@ const sd_bus_vtable* MprisPlayerTable(const SdBusCalls& sd) {
         SD_BUS_SIGNAL("Seeked", "x", 0),
         SD_BUS_PROPERTY("PlaybackStatus", "s", Get<AppendStatus>, 0, kChanges),
         SD_BUS_WRITABLE_PROPERTY("LoopStatus", "s", Get<AppendLoop>, Set<ApplyLoop>, 0, kChanges),
-        SD_BUS_WRITABLE_PROPERTY("Rate", "d", Get<AppendRate>, Set<ApplyRate>, 0, 0),
+        SD_BUS_WRITABLE_PROPERTY("Rate", "d", Get<AppendRate>, Set<ApplyRate>, 0, kChanges),
         SD_BUS_WRITABLE_PROPERTY("Shuffle", "b", Get<AppendShuffle>, Set<ApplyShuffle>, 0,
                                  kChanges),
         SD_BUS_PROPERTY("Metadata", "a{sv}", Get<AppendMetadata>, 0, kChanges),
