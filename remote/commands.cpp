@@ -4,6 +4,7 @@
 #include "playback/queue.h"
 #include "playback/stream.h"
 #include "remote/remote.h"
+#include "settings/display_power.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
 #include "shell/startup.h"
@@ -138,6 +139,8 @@ void OnMediaCommand(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_MEDIA_RAISE:
             BringToFront(g_app.hwndMain);  // as a second start does
+            // A request to be seen: a display switched off comes on, as a tap on it would.
+            if (g_app.displayOff) SetDisplayPower(TRUE);
             break;
         case WM_MEDIA_QUIT:
             SendMessageW(g_app.hwndMain, WM_COMMAND, IDM_QUIT, 0);  // as the main menu's "Quit"

@@ -274,6 +274,18 @@ TEST_F(RemoteTest, RaiseShowsAHiddenPlayerAsASecondStartDoes) {
     EXPECT_EQ(ListTexts().size(), 5u) << "the same main menu";
 }
 
+// Raise asks to be seen: a display switched off comes on, with the music as it was.
+TEST_F(RemoteTest, RaiseSwitchesTheDisplayBackOn) {
+    Choose(u"Charlie");
+    SwitchDisplayOff();
+    ASSERT_FALSE(player->device().screen.powerOn);
+    Media(WM_MEDIA_RAISE);
+    EXPECT_FALSE(g_app.displayOff);
+    EXPECT_TRUE(player->device().screen.powerOn);
+    EXPECT_FALSE(g_app.paused);
+    EXPECT_EQ(OpenTrack(), 2);
+}
+
 // A command that comes while BACK or FORWARD is held waits until the scan ends: the scan runs
 // whole, and the command then acts from where it left the track.
 TEST(RemoteScanTest, ACommandDuringAHeldButtonWaitsUntilTheScanEnds) {
