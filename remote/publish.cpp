@@ -40,12 +40,18 @@ void CurrentPath(LPWSTR path) {
     }
 }
 
+// A tag's text as the desktop is told it: "Unknown", what the track panel shows for a text the
+// file does not name, is no text at all there.
+void CopyTag(WCHAR* to, LPCWSTR tag) {
+    StringCchCopyW(to, MEDIA_TEXT_CAPACITY, lstrcmpW(tag, u"Unknown") == 0 ? u"" : tag);
+}
+
 // The track's texts, length and file; a track seen before keeps its length and file.
 void DescribeTrack(MEDIAINFO* info, const MEDIAINFO& was) {
-    StringCchCopyW(info->title, MEDIA_TEXT_CAPACITY, g_app.tags.title);
-    StringCchCopyW(info->artist, MEDIA_TEXT_CAPACITY, g_app.tags.artist);
-    StringCchCopyW(info->album, MEDIA_TEXT_CAPACITY, g_app.tags.album);
-    StringCchCopyW(info->genre, MEDIA_TEXT_CAPACITY, g_app.tags.genre);
+    CopyTag(info->title, g_app.tags.title);
+    CopyTag(info->artist, g_app.tags.artist);
+    CopyTag(info->album, g_app.tags.album);
+    CopyTag(info->genre, g_app.tags.genre);
     std::memcpy(info->artists, g_app.artists,
                 static_cast<size_t>(ArtistListLength(g_app.artists)) * sizeof(WCHAR));
     if (info->trackId == was.trackId) {

@@ -76,9 +76,11 @@ TEST_F(RemotePublishTest, TheTrackIsDescribedAsItsPanelShowsIt) {
     const std::string charlie = metadata["mpris:trackid"];
     EXPECT_TRUE(charlie.starts_with("/org/gyrola/track/")) << charlie;
     EXPECT_EQ(metadata["mpris:length"], "4500000");
-    EXPECT_EQ(metadata["xesam:title"], "Unknown");  // the fixture has no tag
-    EXPECT_EQ(metadata["xesam:artist"], "Unknown");
-    EXPECT_EQ(metadata["xesam:album"], "Unknown");
+    // The fixture has no tag: the panel shows "Unknown", and the desktop hears of no texts.
+    EXPECT_EQ(std::u16string(g_app.tags.title), u"Unknown");
+    for (const char* key : {"xesam:title", "xesam:artist", "xesam:album", "xesam:genre"}) {
+        EXPECT_EQ(metadata.count(key), 0u) << key;
+    }
     const std::string url = metadata["xesam:url"];
     EXPECT_TRUE(url.starts_with("file:///") && url.ends_with("/Tracks/Charlie.mp3")) << url;
     EXPECT_EQ(client->Double(kPlayer, "Volume"), 1.0);
@@ -172,7 +174,7 @@ TEST_F(RemotePublishTest, EveryArtistOfAnId3Frame) {
     EXPECT_EQ(std::u16string(g_app.tags.artist), u"Mira Sol");
     EXPECT_EQ(client->MetadataStrings("xesam:artist"),
               (std::vector<std::string>{"Mira Sol", "\xE3\x82\xB5\xE3\x82\xAF\xE3\x83\xA9"}));
-    EXPECT_EQ(client->Metadata()["xesam:title"], "Unknown");
+    EXPECT_EQ(client->Metadata().count("xesam:title"), 0u) << "the tag names no title";
 }
 
 // An Opus file's own tags, in any script, reach the desktop: every one of its artists.
@@ -192,7 +194,7 @@ TEST_F(RemotePublishTest, AStreamsOwnTagsAndEveryArtist) {
               (std::vector<std::string>{"Mira Sol", arabic}));
     auto metadata = client->Metadata();
     EXPECT_EQ(metadata["xesam:album"], "\xC3\x8Ele de Caf\xC3\xA9");
-    EXPECT_EQ(metadata["xesam:genre"], "Unknown");
+    EXPECT_EQ(metadata.count("xesam:genre"), 0u) << "the file names no genre";
 }
 
 }  // namespace

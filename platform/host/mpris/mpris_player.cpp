@@ -94,8 +94,9 @@ int AppendTrue(sd_bus_message* reply, const MprisObject& o) {
     return o.sd().sd_bus_message_append(reply, "b", 1);
 }
 
-// xesam:artist: every artist the player named, else its one artist.
+// xesam:artist: every artist the player named, else its one artist; nothing without one.
 int AppendArtists(sd_bus_message* reply, const SdBusCalls& sd, const MediaState& s) {
+    if (s.artists.empty() && s.artist.empty()) return 0;
     if (s.artists.empty()) {
         return sd.sd_bus_message_append(reply, "{sv}", "xesam:artist", "as", 1, s.artist.c_str());
     }
@@ -110,7 +111,8 @@ int AppendArtists(sd_bus_message* reply, const SdBusCalls& sd, const MediaState&
     return r;
 }
 
-// The track's texts exactly as the player shows them; nothing when no track is open.
+// The track's texts as the player names them; a text it has not (an untagged file) is a key
+// left out, as the interface has it. Nothing when no track is open.
 int AppendMetadata(sd_bus_message* reply, const MprisObject& o) {
     const SdBusCalls& sd = o.sd();
     const MediaState& s = o.state();
@@ -120,14 +122,14 @@ int AppendMetadata(sd_bus_message* reply, const MprisObject& o) {
         const std::int64_t length = s.lengthUs;
         r = sd.sd_bus_message_append(reply, "{sv}", "mpris:trackid", "o", track.c_str());
         if (r >= 0) r = sd.sd_bus_message_append(reply, "{sv}", "mpris:length", "x", length);
-        if (r >= 0) {
+        if (r >= 0 && !s.title.empty()) {
             r = sd.sd_bus_message_append(reply, "{sv}", "xesam:title", "s", s.title.c_str());
         }
         if (r >= 0) r = AppendArtists(reply, sd, s);
-        if (r >= 0) {
+        if (r >= 0 && !s.album.empty()) {
             r = sd.sd_bus_message_append(reply, "{sv}", "xesam:album", "s", s.album.c_str());
         }
-        if (r >= 0) {
+        if (r >= 0 && !s.genre.empty()) {
             r = sd.sd_bus_message_append(reply, "{sv}", "xesam:genre", "as", 1, s.genre.c_str());
         }
         if (r >= 0 && !s.url.empty()) {
