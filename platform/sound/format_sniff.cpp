@@ -39,13 +39,13 @@ std::int64_t Id3v2Size(const unsigned char* head, std::size_t size) {
     return 10 + body + (footer ? 10 : 0);
 }
 
-FileFormat OggCodec(FileSource& source, const unsigned char* head, std::size_t size) {
-    if (size < kOggHeader) return FileFormat::kMpeg;
-    const std::size_t segments = head[26];
+FileFormat OggCodec(FileSource& source) {
     std::array<unsigned char, kOggHeader + kMostSegments + kCodecMagic> page{};
     source.Seek(0, SEEK_SET);
-    const std::size_t got = ReadUpTo(source, page.data(), kOggHeader + segments + kCodecMagic);
-    if (got < kOggHeader + segments + kCodecMagic) return FileFormat::kMpeg;
+    if (ReadUpTo(source, page.data(), kOggHeader) < kOggHeader) return FileFormat::kMpeg;
+    const std::size_t segments = page[26];
+    const std::size_t rest = segments + kCodecMagic;
+    if (ReadUpTo(source, page.data() + kOggHeader, rest) < rest) return FileFormat::kMpeg;
     const unsigned char* packet = page.data() + kOggHeader + segments;
     if (StartsWith(packet, kCodecMagic, "\x01vorbis")) return FileFormat::kVorbis;
     if (StartsWith(packet, kCodecMagic, "OpusHead")) return FileFormat::kOpus;
@@ -59,7 +59,7 @@ FileFormat OggCodec(FileSource& source, const unsigned char* head, std::size_t s
 FileFormat Sniff(FileSource& source) {
     std::array<unsigned char, 12> head{};
     std::size_t size = ReadUpTo(source, head.data(), head.size());
-    if (StartsWith(head.data(), size, "OggS")) return OggCodec(source, head.data(), size);
+    if (StartsWith(head.data(), size, "OggS")) return OggCodec(source);
     if (size >= 8 && std::memcmp(head.data() + 4, "ftyp", 4) == 0) return FileFormat::kMp4;
     if (const std::int64_t tag = Id3v2Size(head.data(), size); tag > 0) {
         if (source.Seek(static_cast<off_t>(tag), SEEK_SET) < 0) return FileFormat::kMpeg;
