@@ -247,10 +247,11 @@ void FlacDecoder::Take(const FLAC__Frame& frame, const FLAC__int32* const planes
     const std::int64_t keepTo = std::min(at_, length_);
     if (keepTo <= keepFrom) return;
     const auto frames = static_cast<std::size_t>(keepTo - keepFrom);
-    const auto silent = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(begin + gap - keepFrom, 0, keepTo - keepFrom));
-    const auto from =
-        static_cast<std::size_t>(keepFrom + static_cast<std::int64_t>(silent) - begin - gap);
+    // The lost frames' silence comes first, then this frame's own samples, from `from` on.
+    const std::int64_t sounds = begin + gap;
+    const auto silent =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(sounds - keepFrom, 0, keepTo - keepFrom));
+    const auto from = static_cast<std::size_t>(std::max(keepFrom, sounds) - sounds);
     const std::size_t sounding = frames - silent;
     std::span<float> out = Extend(2 * frames);
     std::fill_n(out.begin(), 2 * silent, 0.0f);
