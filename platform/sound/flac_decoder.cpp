@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sound/channel_mix.h"
 #include "sound/flac_library.h"
@@ -20,9 +22,6 @@ namespace {
 // The stream information allows rates down to 1 Hz. Below this none is music, and the rest of
 // the library would resample such a file by a ratio it was never made for.
 constexpr unsigned kLowestRate = 1000;
-
-// Frames in a row that damage may take away before the next whole one (see Take).
-constexpr std::int64_t kMostLostFrames = 8;
 
 class FlacDecoder final : public Decoder {
   public:
@@ -217,9 +216,8 @@ bool FlacDecoder::Seek(std::int64_t frame) {
         ended_ = true;
         return false;
     }
-    // It could not (a stream whose length it does not know, a damaged frame on the way): the
-    // decoder is set going again and decodes from the start, dropping frames up to the one
-    // asked for.
+    // It could not (damage on its way to the frame, a file cut before it): the decoder is set
+    // going again from the start, and the frames up to the one asked for are dropped.
     block_ = {};
     if (!flac_->FLAC__stream_decoder_flush(handle_) ||
         !flac_->FLAC__stream_decoder_reset(handle_)) {
@@ -232,36 +230,24 @@ bool FlacDecoder::Seek(std::int64_t frame) {
 }
 
 void FlacDecoder::Take(const FLAC__Frame& frame, const FLAC__int32* const planes[]) {
-    const auto blockFrames = static_cast<std::int64_t>(frame.header.blocksize);
-    // A frame lost to damage leaves a gap before the next one's first sample, played as
-    // silence: what follows stays where the length and the seeks put it. A gap of many frames
-    // is a damaged number, not frames lost.
-    const auto first = static_cast<std::int64_t>(frame.header.number.sample_number);
-    const std::int64_t gap =
-        first > at_ && first - at_ <= kMostLostFrames * blockFrames ? first - at_ : 0;
+    // libFLAC hands on a frame it lost to damage as silence of its length: the frames always
+    // follow on from each other.
     const std::int64_t begin = at_;
-    at_ += gap + blockFrames;
+    at_ += static_cast<std::int64_t>(frame.header.blocksize);
     if (counting_) return;
     // Kept: from the frame a seek asked for, up to the length the stream information gives.
     const std::int64_t keepFrom = std::max(begin, from_);
     const std::int64_t keepTo = std::min(at_, length_);
     if (keepTo <= keepFrom) return;
     const auto frames = static_cast<std::size_t>(keepTo - keepFrom);
-    // The lost frames' silence comes first, then this frame's own samples, from `from` on.
-    const std::int64_t sounds = begin + gap;
-    const auto silent =
-        static_cast<std::size_t>(std::clamp<std::int64_t>(sounds - keepFrom, 0, keepTo - keepFrom));
-    const auto from = static_cast<std::size_t>(std::max(keepFrom, sounds) - sounds);
-    const std::size_t sounding = frames - silent;
+    const auto from = static_cast<std::size_t>(keepFrom - begin);
     std::span<float> out = Extend(2 * frames);
-    std::fill_n(out.begin(), 2 * silent, 0.0f);
-    out = out.subspan(2 * silent);
     const unsigned bits = std::clamp(frame.header.bits_per_sample, 1u, 32u);
     const float scale = 1.0f / static_cast<float>(std::uint64_t{1} << (bits - 1));
     const unsigned channels = frame.header.channels;
     if (channels == 1) {
         const FLAC__int32* mono = planes[0] + from;
-        for (std::size_t f = 0; f < sounding; ++f) {
+        for (std::size_t f = 0; f < frames; ++f) {
             const float v = static_cast<float>(mono[f]) * scale;
             out[2 * f] = v;
             out[2 * f + 1] = v;
@@ -269,20 +255,20 @@ void FlacDecoder::Take(const FLAC__Frame& frame, const FLAC__int32* const planes
     } else if (channels == 2) {
         const FLAC__int32* left = planes[0] + from;
         const FLAC__int32* right = planes[1] + from;
-        for (std::size_t f = 0; f < sounding; ++f) {
+        for (std::size_t f = 0; f < frames; ++f) {
             out[2 * f] = static_cast<float>(left[f]) * scale;
             out[2 * f + 1] = static_cast<float>(right[f]) * scale;
         }
     } else {
-        planes_.resize(channels * sounding);
+        planes_.resize(channels * frames);
         std::array<const float*, FLAC__MAX_CHANNELS> floats{};
         for (unsigned c = 0; c < channels; ++c) {
-            float* plane = planes_.data() + c * sounding;
+            float* plane = planes_.data() + c * frames;
             const FLAC__int32* in = planes[c] + from;
-            for (std::size_t f = 0; f < sounding; ++f) plane[f] = static_cast<float>(in[f]) * scale;
+            for (std::size_t f = 0; f < frames; ++f) plane[f] = static_cast<float>(in[f]) * scale;
             floats[c] = plane;
         }
-        PlanarToStereo(std::span(floats).first(channels), ChannelOrder::kWave, sounding, out);
+        PlanarToStereo(std::span(floats).first(channels), ChannelOrder::kWave, frames, out);
     }
 }
 

@@ -239,26 +239,60 @@ TEST(SoundFlacDecoderTest, VorbisCommentsAreTheTags) {
               (std::vector<std::string>{kTags[0], kTags[1], kTags[2], "ALBUM=Ñandú über alles"}));
 }
 
+// A frame's header in this encoder's files: the sync code, four bytes (block size and rate by
+// their codes, channels and sample size, a frame number below 128), and their CRC-8, which the
+// same two bytes within a frame's samples seldom have.
+bool IsFrameHeader(const std::string& bytes, std::size_t at) {
+    if (at + 6 > bytes.size()) return false;
+    std::uint8_t crc = 0;
+    for (std::size_t i = at; i < at + 5; ++i) {
+        crc ^= static_cast<std::uint8_t>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+        }
+    }
+    return crc == static_cast<std::uint8_t>(bytes[at + 5]);
+}
+
 TEST(SoundFlacDecoderTest, DamagedFramesPlayAsSilenceAndACutFileEndsWhereItWasCut) {
     const Fixture& f = kFixtures[0];
     const std::string bytes = test::ReadFile(Make(f));
     const auto expected = Reference(Make(f), f.bits, false);
     test::TempDir dir;
 
-    std::string damaged = bytes;
+    // Damage in a frame's samples, and in a frame's header, which hides the whole frame: each
+    // plays as blocks of silence, and the rest as the reference decodes it.
     const std::size_t middle = bytes.size() / 2;
-    for (std::size_t i = middle; i < middle + 64; ++i) damaged[i] = static_cast<char>(~damaged[i]);
-    WriteBytes(dir.path() / "damaged.flac", damaged);
-    auto decoder = Open(dir.path() / "damaged.flac");
-    ASSERT_NE(decoder, nullptr);
-    const auto all = DecodeOn(*decoder, f.bits);
-    EXPECT_FALSE(decoder->fileFailed());
-    ASSERT_EQ(all.size(), expected.size());
-    // Only the frames around the damage differ from the reference.
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) differing += all[i] != expected[i];
-    EXPECT_GT(differing, 0u);
-    EXPECT_LE(differing, 2u * 2 * kBlock);
+    std::size_t header = middle;
+    while ((header = bytes.find("\xFF\xF8", header + 1)) != std::string::npos &&
+           !IsFrameHeader(bytes, header)) {
+    }
+    ASSERT_NE(header, std::string::npos);
+    for (const auto& [from, count] : {std::pair{middle, std::size_t{64}}, {header + 2, 2}}) {
+        SCOPED_TRACE(from == middle ? "samples" : "header");
+        std::string damaged = bytes;
+        for (std::size_t i = from; i < from + count; ++i)
+            damaged[i] = static_cast<char>(~damaged[i]);
+        WriteBytes(dir.path() / "damaged.flac", damaged);
+        auto decoder = Open(dir.path() / "damaged.flac");
+        ASSERT_NE(decoder, nullptr);
+        const auto all = DecodeOn(*decoder, f.bits);
+        EXPECT_FALSE(decoder->fileFailed());
+        ASSERT_EQ(all.size(), expected.size());
+        std::vector<std::size_t> silentBlocks;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == expected[i]) continue;
+            const std::size_t block = i / (2 * kBlock);
+            if (silentBlocks.empty() || silentBlocks.back() != block) silentBlocks.push_back(block);
+        }
+        // libFLAC may lose the frame after the damaged one too, while it finds its way back.
+        ASSERT_GE(silentBlocks.size(), 1u);
+        ASSERT_LE(silentBlocks.size(), 2u);
+        EXPECT_EQ(silentBlocks.back() - silentBlocks.front(), silentBlocks.size() - 1);
+        const auto silence = all.begin() + std::ptrdiff_t(silentBlocks.front() * 2 * kBlock);
+        EXPECT_TRUE(std::all_of(silence, silence + std::ptrdiff_t(silentBlocks.size() * 2 * kBlock),
+                                [](std::int32_t v) { return v == 0; }));
+    }
 
     WriteBytes(dir.path() / "cut.flac", bytes.substr(0, bytes.size() * 6 / 10));
     auto cut = Open(dir.path() / "cut.flac");
@@ -271,6 +305,41 @@ TEST(SoundFlacDecoderTest, DamagedFramesPlayAsSilenceAndACutFileEndsWhereItWasCu
     // A seek past the cut finds nothing to play, and ends.
     ASSERT_TRUE(cut->Seek(f.frames * 9 / 10));
     EXPECT_TRUE(DecodeOn(*cut, f.bits).empty());
+}
+
+// Six channels in the order FLAC keeps them (L R C LFE, then the back pair), each sounding
+// alone: where it is heard says the order was read right.
+TEST(SoundFlacDecoderTest, MoreChannelsAreMixedToStereoInFlacsOrder) {
+    constexpr int kChannels = 6;
+    constexpr std::int64_t kFrames = 4800;
+    const fixtures::Pcm tone = fixtures::Tone(48000, 1, kFrames, 500, 0.5);
+    test::TempDir dir;
+    // The side each channel alone is heard on: left, right, both alike, or neither (the LFE).
+    const std::vector<std::pair<int, std::string>> cases = {{0, "L"}, {1, "R"}, {2, "LR"},
+                                                            {3, ""},  {4, "L"}, {5, "R"}};
+    for (const auto& [channel, sides] : cases) {
+        SCOPED_TRACE(channel);
+        fixtures::Pcm pcm{48000, kChannels, std::vector<std::int16_t>(kFrames * kChannels)};
+        for (std::int64_t i = 0; i < kFrames; ++i)
+            pcm.samples[i * kChannels + channel] = tone.samples[i];
+        const fs::path path = dir.path() / "six.flac";
+        Encode(pcm, path, false, {"--channel-map=none"});
+        auto decoder = Open(path);
+        ASSERT_NE(decoder, nullptr);
+        const auto all = DecodeOn(*decoder, 16);
+        ASSERT_EQ(all.size(), 2u * kFrames);
+        double left = 0;
+        double right = 0;
+        for (std::size_t i = 0; i < all.size(); i += 2) {
+            left = std::max(left, std::abs(double(all[i])));
+            right = std::max(right, std::abs(double(all[i + 1])));
+        }
+        EXPECT_EQ(left > 1000, sides.find('L') != std::string::npos) << left;
+        EXPECT_EQ(right > 1000, sides.find('R') != std::string::npos) << right;
+        if (sides == "LR") {
+            EXPECT_EQ(left, right);
+        }
+    }
 }
 
 TEST(SoundFlacDecoderTest, FilesThatHoldNoFlacAreRefused) {
