@@ -198,8 +198,8 @@ TEST(SoundFlacDecoderTest, DecodesAndSeeksExactlyAsTheReferenceDecoder) {
     }
 }
 
-// Files the encoder could not finish as it does on disk: one whose stream information does
-// not tell its length, and one behind an ID3v2 tag.
+// Files as other programs leave them: one written where the encoder could not go back to fill
+// in its length, and one that a tagger put an ID3v2 tag before.
 TEST(SoundFlacDecoderTest, AnUnknownLengthIsCountedAndATagBeforeTheStreamIsSkipped) {
     const Fixture& f = kFixtures[0];
     const std::string bytes = test::ReadFile(Make(f));
@@ -218,6 +218,8 @@ TEST(SoundFlacDecoderTest, AnUnknownLengthIsCountedAndATagBeforeTheStreamIsSkipp
         auto decoder = Open(dir.path() / name);
         ASSERT_NE(decoder, nullptr);
         EXPECT_EQ(decoder->length(), f.frames);
+        // Only the file without a length is read through at open, to count it.
+        EXPECT_EQ(decoder->bytesRead() > std::int64_t(file.size() / 2), file == unknown);
         const auto all = DecodeOn(*decoder, f.bits);
         EXPECT_TRUE(all == expected) << FirstDifference(all, expected);
         for (const std::int64_t frame : {f.frames / 3, std::int64_t{kBlock}, f.frames - 1}) {
