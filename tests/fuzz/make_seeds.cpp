@@ -14,7 +14,9 @@
 
 #include "kernel/reg_text.h"
 #include "platform/bmp_writer.h"
+#include "tools/audio/encoder.h"
 #include "tools/audio/fixtures.h"
+#include "tools/audio/synth.h"
 #include "win/registry.h"
 
 namespace {
@@ -154,6 +156,32 @@ void MakeTags(const fs::path& dir, const fs::path& scratch) {
     Write(dir / "v22.mp3", v22);
 }
 
+// Short FLAC files as the flac tool makes them, in small blocks so that each holds several.
+std::vector<std::uint8_t> Flac(const fs::path& scratch, const gyrola::fixtures::Pcm& pcm,
+                               std::vector<std::string> options) {
+    const fs::path file = scratch / "encoded.flac";
+    std::vector<std::string> command = {"flac", "-s", "-f", "--no-padding", "-b", "576"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {"-o", "{out}", "{in}"});
+    gyrola::fixtures::EncodeWith(pcm, file, command, "flac");
+    return Read(file);
+}
+
+void MakeFlacs(const fs::path& dir, const fs::path& scratch) {
+    using gyrola::fixtures::Sweep;
+    using gyrola::fixtures::Tone;
+    Write(dir / "mono_8k.flac", Flac(scratch, Tone(8000, 1, 1500, 440, 0.5), {}));
+    auto stereo = Flac(scratch, Sweep(16000, 2, 1200, 300, 3000, 0.6), {});
+    Write(dir / "stereo_16k.flac", stereo);
+    stereo.resize(stereo.size() * 6 / 10);
+    Write(dir / "stereo_16k_cut.flac", stereo);
+    Write(dir / "tagged.flac",
+          Flac(scratch, Tone(8000, 1, 600, 660, 0.5),
+               {"-T", "TITLE=Nocturne", "-T", "ARTIST=山田花子", "-T", "ARTIST=فيروز"}));
+    Write(dir / "ogg_stereo_8k.oga",
+          Flac(scratch, Sweep(8000, 2, 1000, 200, 2000, 0.6), {"--ogg"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +199,7 @@ int main(int argc, char** argv) {
         MakeTexts(dir / "text_layout");
         MakeSounds(dir / "sound_stream", scratch);
         MakeTags(dir / "id3", scratch);
+        MakeFlacs(dir / "flac_decoder", scratch);
         fs::remove_all(scratch);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gyrola_fuzz_seeds: %s\n", e.what());
