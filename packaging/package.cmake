@@ -1,15 +1,33 @@
 # The manual page, made from the program's --help text, and the Debian package that
-# `cpack -G DEB` makes from the install rules: gyrola_VERSION_ARCH.deb.
+# `cpack -G DEB` makes from the install rules: gyrola_VERSION_ARCH.deb, ARCH the target's.
 
 # gyrola.6, gzipped as Debian installs manuals; it follows the --help text of each build.
+# help2man runs a program of the build machine that prints that text (help_text/), not the
+# player, which a cross build cannot run; a cross build makes it with the build machine's
+# own compiler.
 find_program(GYROLA_HELP2MAN help2man REQUIRED)
+set(GYROLA_HELP_VERSION ${PROJECT_VERSION})
+if(CMAKE_CROSSCOMPILING)
+  include(ExternalProject)
+  set(GYROLA_HELP_TEXT ${CMAKE_BINARY_DIR}/help_text/gyrola_help_text)
+  ExternalProject_Add(gyrola_help_text
+    SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/help_text
+    BINARY_DIR ${CMAKE_BINARY_DIR}/help_text
+    CMAKE_ARGS -DGYROLA_HELP_VERSION=${GYROLA_HELP_VERSION} -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${GYROLA_HELP_TEXT})
+else()
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/help_text ${CMAKE_BINARY_DIR}/help_text)
+  set(GYROLA_HELP_TEXT $<TARGET_FILE:gyrola_help_text>)
+endif()
 set(GYROLA_MANUAL ${CMAKE_BINARY_DIR}/gyrola.6)
 add_custom_command(
   OUTPUT ${GYROLA_MANUAL}.gz
   COMMAND ${GYROLA_HELP2MAN} --no-info --section=6 --name "wheel-driven music player"
-          --output=${GYROLA_MANUAL} $<TARGET_FILE:gyrola>
+          --output=${GYROLA_MANUAL} ${GYROLA_HELP_TEXT}
   COMMAND gzip -9nf ${GYROLA_MANUAL}
-  DEPENDS gyrola
+  DEPENDS gyrola_help_text ${GYROLA_HELP_TEXT}
   COMMENT "Writing the manual page from gyrola --help"
   VERBATIM)
 add_custom_target(gyrola_manual ALL DEPENDS ${GYROLA_MANUAL}.gz)
@@ -64,4 +82,14 @@ string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
 # emoji. Recommended, so that a minimal install may leave them out.
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS libpulse0 fonts-noto-core fonts-noto-cjk
        fonts-noto-color-emoji)
+# A cross build's package is the target's: labelled with its architecture, and its libraries
+# looked up by dpkg-shlibdeps among the target's (cpack reads cpack_options.cmake as it runs).
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND dpkg-architecture -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in
+                 ${CMAKE_BINARY_DIR}/cpack_options.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_options.cmake)
+endif()
 include(CPack)

@@ -14,7 +14,7 @@
         ".hidden gyrola_res_" #symbol                                                       \
         "\n"                                                                                \
         ".type gyrola_res_" #symbol                                                         \
-        ", @object\n"                                                                       \
+        ", %object\n"                                                                       \
         "gyrola_res_" #symbol                                                               \
         ":\n"                                                                               \
         ".incbin \"" path                                                                   \

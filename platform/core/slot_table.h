@@ -29,7 +29,8 @@ class SlotTable {
     /// number is never handed out, so no handle is all ones (INVALID_HANDLE_VALUE) either.
     explicit SlotTable(HandleLayout layout) : layout_(layout) {
         assert(layout.indexBits >= 2 && layout.generationBits >= 1);
-        assert(layout.indexShift + layout.indexBits + layout.generationBits <= 64);
+        assert(layout.indexShift + layout.indexBits + layout.generationBits <=
+               sizeof(std::uintptr_t) * 8);
         assert((layout.base & FieldBits()) == 0);
     }
 
@@ -89,26 +90,27 @@ class SlotTable {
 
   private:
     struct Slot {
-        std::uint64_t generation = 1;
-        std::optional<T> value;  // empty while the slot is free
+        std::uintptr_t generation = 1;  // fits the handle's field
+        std::optional<T> value;         // empty while the slot is free
     };
 
     std::uint64_t IndexMask() const { return (std::uint64_t{1} << layout_.indexBits) - 1; }
-    std::uint64_t GenerationMask() const {
-        return (std::uint64_t{1} << layout_.generationBits) - 1;
+    std::uintptr_t GenerationMask() const {
+        return static_cast<std::uintptr_t>((std::uint64_t{1} << layout_.generationBits) - 1);
     }
     unsigned GenerationShift() const { return layout_.indexShift + layout_.indexBits; }
     std::uintptr_t FieldBits() const {
         const unsigned width = layout_.indexBits + layout_.generationBits;
-        const std::uintptr_t fields =
-            width >= 64 ? ~std::uintptr_t{0} : (std::uintptr_t{1} << width) - 1;
+        const std::uintptr_t fields = width >= sizeof(std::uintptr_t) * 8
+                                          ? ~std::uintptr_t{0}
+                                          : (std::uintptr_t{1} << width) - 1;
         return fields << layout_.indexShift;
     }
 
     std::optional<std::size_t> IndexOf(std::uintptr_t handle) const {
         if ((handle & ~FieldBits()) != layout_.base) return std::nullopt;
         const std::uint64_t number = (handle >> layout_.indexShift) & IndexMask();
-        const std::uint64_t generation = (handle >> GenerationShift()) & GenerationMask();
+        const std::uintptr_t generation = (handle >> GenerationShift()) & GenerationMask();
         if (number == 0 || number > slots_.size()) return std::nullopt;
         const Slot& slot = slots_[number - 1];
         if (!slot.value || slot.generation != generation) return std::nullopt;

@@ -12,16 +12,26 @@
 
 namespace gyrola::device {
 
+/// A tagged table's handles: the tag in the top byte, the generation and the slot number in
+/// the bits below it. With 64-bit pointers both get 24 bits, and the tag keeps every handle
+/// above user space. With 32-bit pointers both get 12 (4,094 live handles; a closed handle
+/// comes back only after its slot has been reused 4,095 times), and a handle may have a
+/// pointer's value, which nothing here takes it for.
+inline HandleLayout TaggedLayout(std::uint8_t tag) {
+    constexpr unsigned kPointerBits = sizeof(std::uintptr_t) * 8;
+    constexpr unsigned kFieldBits = kPointerBits >= 64 ? 48 : kPointerBits - 8;
+    return {.base = std::uintptr_t{tag} << (kPointerBits - 8),
+            .indexShift = 0,
+            .indexBits = kFieldBits / 2,
+            .generationBits = kFieldBits / 2};
+}
+
 template <typename T>
 class TaggedHandleTable {
   public:
-    /// `tag` (16 bits) marks the table's handles, so that tables never share a value and no
-    /// handle is null, INVALID_HANDLE_VALUE or a user-space pointer.
-    explicit TaggedHandleTable(std::uint16_t tag)
-        : slots_({.base = std::uintptr_t{tag} << 48,
-                  .indexShift = 0,
-                  .indexBits = 24,
-                  .generationBits = 24}) {}
+    /// `tag` (not 0) marks the table's handles, so that tables never share a value and no
+    /// handle is null or INVALID_HANDLE_VALUE.
+    explicit TaggedHandleTable(std::uint8_t tag) : slots_(TaggedLayout(tag)) {}
 
     /// Stores `object` and returns its handle, or 0 when every slot is taken.
     std::uintptr_t Add(std::shared_ptr<T> object) {
@@ -50,8 +60,6 @@ class TaggedHandleTable {
     }
 
   private:
-    static_assert(sizeof(std::uintptr_t) == 8, "handles are 64-bit tagged values");
-
     mutable std::mutex mutex_;
     SlotTable<std::shared_ptr<T>> slots_;
 };

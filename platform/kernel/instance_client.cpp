@@ -10,8 +10,10 @@ namespace gyrola::device::instance {
 
 namespace {
 
-constexpr std::uint64_t kRemoteTag = 0x5247;  // the top 16 bits of every remote handle
-constexpr int kAnswerTimeoutMs = 3000;        // the server answers from its own thread
+// A remote handle is its serial number times two with the top bit set: local windows' handles
+// never reach the top bit, and the low bit stays clear as theirs do.
+constexpr std::uintptr_t kRemoteBit = std::uintptr_t{1} << (sizeof(std::uintptr_t) * 8 - 1);
+constexpr int kAnswerTimeoutMs = 3000;  // the server answers from its own thread
 
 InstanceState& State() {
     return Current().kernel->instance;
@@ -45,14 +47,14 @@ HWND RemoteHandles::HandleFor(std::uint64_t token) {
     std::lock_guard lock(mutex_);
     auto [it, added] = serialByToken_.try_emplace(token, nextSerial_);
     if (added) tokenBySerial_.emplace(nextSerial_++, token);
-    return reinterpret_cast<HWND>((kRemoteTag << 48) | (it->second << 1));
+    return reinterpret_cast<HWND>(kRemoteBit | static_cast<std::uintptr_t>(it->second << 1));
 }
 
 std::optional<std::uint64_t> RemoteHandles::TokenOf(HWND hwnd) const {
     const auto value = reinterpret_cast<std::uintptr_t>(hwnd);
-    if ((value >> 48) != kRemoteTag) return std::nullopt;
+    if (!(value & kRemoteBit)) return std::nullopt;
     std::lock_guard lock(mutex_);
-    const auto it = tokenBySerial_.find((value & ((std::uint64_t{1} << 48) - 1)) >> 1);
+    const auto it = tokenBySerial_.find((value & ~kRemoteBit) >> 1);
     if (it == tokenBySerial_.end()) return std::nullopt;
     return it->second;
 }

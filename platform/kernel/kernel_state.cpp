@@ -8,7 +8,7 @@ namespace gyrola::device {
 
 namespace {
 
-constexpr std::uint16_t kObjectTag = 0x4B48;
+constexpr std::uint8_t kObjectTag = 0x4B;
 
 std::filesystem::path CanonicalFolder(const std::filesystem::path& folder) {
     std::error_code ec;

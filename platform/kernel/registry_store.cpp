@@ -11,7 +11,7 @@ namespace gyrola::device {
 
 namespace {
 
-constexpr std::uint16_t kKeyTag = 0x524B;
+constexpr std::uint8_t kKeyTag = 0x52;
 constexpr std::size_t kMaxKeyName = 255;
 constexpr std::size_t kMaxValueName = 16383;
 

@@ -1,7 +1,8 @@
-// The library's hot loop, the conversion of the float mix to 16-bit output, built twice: for
-// the baseline processor and for one with 256-bit vectors (AVX2; the dithered one written out
-// in its instructions, which round and clip in one step each), chosen once when the library
-// starts by what the processor has. Both give the same samples.
+// The library's hot loop, the conversion of the float mix to 16-bit output. Every processor
+// has the plain loops (vector_kernels_loops.h); the build picks one file per architecture
+// that may add its own kernels: vector_kernels_x86.cpp adds AVX2, chosen when the library
+// starts by what the processor has, and vector_kernels_plain.cpp serves every other
+// architecture with the plain loops. All give the same samples.
 #pragma once
 
 #include <cstddef>

@@ -157,8 +157,9 @@ TEST_F(FindFileTest, EndOfSearchAndStaleHandles) {
     }
     EXPECT_FALSE(CloseHandle(search));  // a search is closed with FindClose only
     EXPECT_TRUE(FindClose(search));
-    for (HANDLE bad : {search, INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr),
-                       reinterpret_cast<HANDLE>(0x4B48000000000001)}) {
+    // The last: the objects' tag and slot 1, at a generation never handed out.
+    const auto madeUp = reinterpret_cast<HANDLE>(device::TaggedLayout(0x4B).base | 1);
+    for (HANDLE bad : {search, INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr), madeUp}) {
         SetLastError(0);
         EXPECT_FALSE(FindNextFileW(bad, &data));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);

@@ -29,15 +29,18 @@ TEST_F(MemoryTest, LocalBlocksAreZeroedOnRequestAndFreedOnce) {
 }
 
 TEST_F(MemoryTest, ImpossibleRequestsFailWithoutThrowing) {
+    // More than any address space holds, on every pointer width, yet no overflow with a
+    // block's header.
+    constexpr SIZE_T kTooLarge = ~SIZE_T{0} - 0xFFFF;
     SetLastError(0);
-    EXPECT_EQ(LocalAlloc(LMEM_FIXED, SIZE_T(1) << 40), nullptr);
+    EXPECT_EQ(LocalAlloc(LMEM_FIXED, kTooLarge), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, ~SIZE_T{0}), nullptr);
     EXPECT_EQ(LocalAlloc(0x0002 /* movable */, 16), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     SetLastError(0);
-    EXPECT_EQ(VirtualAlloc(nullptr, SIZE_T(1) << 40, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(VirtualAlloc(nullptr, kTooLarge, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
 }
 

@@ -64,10 +64,13 @@ TEST_F(SoundRampTest, ResumeAtTheReportedTimeContinuesAtTheExactSample) {
     FSOUND_Stream_Play(FSOUND_FREE, stream);
     Run(1000);
     const auto heard = host_->heard();
-    // After the ramp up, every sample is the one that followed the stop.
+    // After the ramp up, every sample is the one that followed the stop (to the decoder's last
+    // bit on ARM, whose decoder is not bit-identical after a seek).
     const std::size_t ramp = kRate * kRampMs / 1000;
     for (std::size_t i = ramp; i < 20000; ++i) {
-        ASSERT_EQ(heard[2 * (resumedAt + i)], whole[2 * (stoppedAt + i)]) << i;
+        ASSERT_LE(std::abs(heard[2 * (resumedAt + i)] - whole[2 * (stoppedAt + i)]),
+                  kDecoderLastBits)
+            << i;
     }
 }
 

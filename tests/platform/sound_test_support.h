@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +28,26 @@ namespace gyrola::test {
 /// notice before the stream's last frame is heard.
 constexpr int kRampMs = 5;
 constexpr int kEndLeadMs = 250;
+
+/// How far, in steps of 16 bits, a sample that libmpg123 decodes may stray from the same
+/// sample decoded another way (its 16-bit output, mpg123's command line, the same stream
+/// before a seek). On x86 its decoders agree to the bit. On ARM its NEON synthesis rounds
+/// its float output differently from its 16-bit one and from x86's, by the last bit.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr int kDecoderLastBits = 0;
+#else
+constexpr int kDecoderLastBits = 1;
+#endif
+
+/// The largest difference between `a` and the samples of `b` from `from` on, over `a`'s
+/// length (b holds at least as many).
+inline int LargestDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b,
+                             std::size_t from = 0) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(a[i] - b[from + i]));
+    return largest;
+}
 
 /// The standard fixtures, made once per build folder.
 inline const std::map<std::string, std::filesystem::path>& SoundFixtures() {

@@ -111,7 +111,7 @@ TEST(SkinArt, GeneratorRemakesTheCommittedFilesByteForByte) {
     const fs::path tool = fs::path(GYROLA_BINARY_DIR) / "tools/skin_art/gyrola_skin_art";
     ASSERT_TRUE(fs::exists(tool)) << tool;
     // Appended piece by piece: g++ 12 misjudges "'" + std::string as an overlapping copy.
-    std::string command = "'";
+    std::string command = GYROLA_EMULATOR " '";
     command += tool.string() + "' '" + out.path().string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
