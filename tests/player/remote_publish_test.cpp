@@ -95,11 +95,16 @@ TEST_F(RemotePublishTest, TheTrackIsDescribedAsItsPanelShowsIt) {
     EXPECT_NE(metadata["mpris:trackid"], charlie);
     EXPECT_EQ(OpenTrack(), 3);
 
+    // Stop keeps the track, waiting at its start; Play plays it from there.
     EXPECT_EQ(client->Call(kPlayer, "Stop"), "");
     ASSERT_TRUE(Until([&] { return client->String(kPlayer, "PlaybackStatus") == "Stopped"; }));
-    EXPECT_TRUE(client->Metadata().empty());
-    EXPECT_EQ(client->Bool(kPlayer, "CanPlay"), false);
-    EXPECT_EQ(g_app.viewState, VIEW_LIST);
+    EXPECT_EQ(client->Metadata(), metadata);
+    EXPECT_EQ(client->Bool(kPlayer, "CanPlay"), true);
+    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+    EXPECT_EQ(client->Call(kPlayer, "Play"), "");
+    ASSERT_TRUE(Until([&] { return client->String(kPlayer, "PlaybackStatus") == "Playing"; }));
+    EXPECT_EQ(OpenTrack(), 3);
+    EXPECT_LT(FSOUND_Stream_GetTime(g_app.stream), 1000);
 }
 
 // The position runs on with the device's clock; every jump but playing on is told, also one
