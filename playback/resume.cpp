@@ -26,7 +26,8 @@ void Say(LPCWSTR format, LPCWSTR first, LPCWSTR second) {
     OutputDebugStringW(line);
 }
 
-// The name of match `index` of the queue folder's tracks; false when there is none.
+// The name of match `index` of the queue folder's tracks; false when there is none. The
+// queue's folder is the record's while it is checked.
 bool TrackName(int index, LPWSTR name) {
     WCHAR path[PATH_CAPACITY];
     if (FAILED(StringCchCopyW(path, PATH_CAPACITY, g_app.queueFolder)) ||
@@ -81,8 +82,14 @@ bool StillMatches(const ResumeRecord& record) {
     for (int i = 0; i < record.count; ++i) {
         if (record.order[i] >= matches) return false;
     }
+    WCHAR kept[PATH_CAPACITY];
+    StringCchCopyW(kept, PATH_CAPACITY, g_app.queueFolder);
+    StringCchCopyW(g_app.queueFolder, PATH_CAPACITY, record.folder);
     WCHAR name[PATH_CAPACITY];
-    return TrackName(record.order[record.position], name) && lstrcmpW(name, record.file) == 0;
+    const bool same =
+        TrackName(record.order[record.position], name) && lstrcmpW(name, record.file) == 0;
+    StringCchCopyW(g_app.queueFolder, PATH_CAPACITY, kept);
+    return same;
 }
 
 void FreeQueue() {

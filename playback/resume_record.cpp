@@ -122,8 +122,9 @@ bool ParseRecord(LPCWSTR text, ResumeRecord* record) {
 
 void AppendNumber(LPWSTR text, size_t capacity, int number, LPCWSTR after) {
     WCHAR digits[NUMBER_CAPACITY];
-    StringCchPrintfW(digits, NUMBER_CAPACITY, u"%d%s", number, after);
+    StringCchPrintfW(digits, NUMBER_CAPACITY, u"%d", number);
     StringCchCatW(text, capacity, digits);
+    StringCchCatW(text, capacity, after);
 }
 
 }  // namespace
