@@ -106,5 +106,128 @@ TEST_F(ResumeE2eTest, AQuitIsTakenUpPausedAtItsPlaceInTheShuffledQueue) {
     EXPECT_LT(second.back().StartMs(), 100) << "from its beginning";
 }
 
+// The lines of `err` that say something of the resume record.
+int ResumeLines(const std::string& err) {
+    int lines = 0;
+    for (std::size_t at = err.find("gyrola: resume: "); at != std::string::npos;
+         at = err.find("gyrola: resume: ", at + 1)) {
+        ++lines;
+    }
+    return lines;
+}
+
+TEST_F(ResumeE2eTest, ARecordThatNoLongerFitsIsPassedOverAndNoResumeStartsAsEver) {
+    const std::string start = "wait 300\n" + Screenshot("start");
+    ASSERT_EQ(Play(start, "today").status, 0);
+    const std::string today = ReadFile(Shot("start"));
+    ASSERT_FALSE(today.empty());
+    ASSERT_EQ(Play(ThirdTrackAt123(), "made").status, 0);
+    const std::string record = ReadFile(Record());
+    const std::string settings = ReadFile(Config() / "gyrola" / "registry.reg");
+    ASSERT_FALSE(record.empty());
+
+    Outcome o = Play(start, "clean", {"--no-resume"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(ReadFile(Shot("start")), today) << "the first screenshot, byte for byte";
+    EXPECT_EQ(ResumeLines(o.err), 0) << o.err;
+    EXPECT_EQ(ReadFile(Record()), record) << "kept for a later start";
+
+    const fs::path album = dir.path() / "music" / "Album";
+    const std::string file = ResumeField(Config(), "file").value_or("");
+    ASSERT_FALSE(file.empty());
+    const struct {
+        const char* what;
+        std::function<void()> change;  // done to the record's world before the start
+        std::function<void()> undo;
+        bool movedAside;
+    } cases[] = {
+        {"its file removed", [&] { fs::rename(album / file, dir.path() / file); },
+         [&] { fs::rename(dir.path() / file, album / file); }, false},
+        {"its folder changed", [&] { fs::copy_file(album / "01.mp3", album / "00.mp3"); },
+         [&] { fs::remove(album / "00.mp3"); }, false},
+        {"its folder gone", [&] { fs::rename(album, dir.path() / "away"); },
+         [&] { fs::rename(dir.path() / "away", album); }, false},
+        {"garbage", [&] { std::ofstream(Record()) << "\x01\xfe garbage"; }, [] {}, true},
+        {"cut short", [&] { std::ofstream(Record()) << record.substr(0, record.size() / 2); },
+         [] {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = (c.change(), ReadFile(Record()));
+        o = Play(start, "case");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(ReadFile(Shot("start")), today) << "started as ever";
+        EXPECT_EQ(ResumeLines(o.err), 1) << o.err;
+        EXPECT_EQ(ReadFile(Config() / "gyrola" / "registry.reg"), settings);
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(Config() / "gyrola")) {
+            if (!entry.path().filename().string().starts_with("resume.bad-")) continue;
+            ++aside;
+            EXPECT_EQ(ReadFile(entry.path()), before) << "kept as it was";
+            fs::remove(entry.path());
+        }
+        EXPECT_EQ(aside, c.movedAside ? 1 : 0);
+        EXPECT_EQ(fs::exists(Record()), !c.movedAside) << "a record that fits no more is left";
+        c.undo();
+        std::ofstream(Record()) << record;
+    }
+}
+
+// What the config folder saw: each name closed after writing or moved into place, in order.
+std::vector<std::string> Changes(int watch) {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(watch, buffer, sizeof buffer);
+        if (got <= 0) return names;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) names.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// Paused for a minute, then a minute in the menus, then a minute of a track played from its
+// start: screenshots written into the config folder mark where each minute ends.
+TEST_F(ResumeE2eTest, NothingIsWrittenWhileNothingChangesAndPlayWritesEveryFifteenSeconds) {
+    const fs::path folder = Config() / "gyrola";
+    const auto mark = [&](int n) {
+        return "screenshot " + (folder / ("mark" + std::to_string(n) + ".png")).string() + "\n";
+    };
+    const std::string script = ThirdTrackAt123() + mark(0) + "wait 60000\n" + mark(1) + MENU +
+                               MENU + MENU + Turn(1) + "wait 60000\n" + mark(2) + Turn(5) + CENTRE +
+                               "key RIGHT\n" + FORWARD + mark(3) + "wait 60000\n" + mark(4);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    const Outcome o = Play(script, "minutes");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto names = Changes(watch);
+    close(watch);
+
+    // A screenshot is written under a name of its own and moved into place.
+    std::vector<std::vector<std::string>> phases(1);
+    for (const std::string& name : names) {
+        if (name.starts_with(".mark")) continue;
+        if (name.starts_with("mark")) {
+            phases.emplace_back();
+        } else {
+            phases.back().push_back(name);
+        }
+    }
+    ASSERT_EQ(phases.size(), 6u) << testing::PrintToString(names);
+    EXPECT_EQ(phases[1], std::vector<std::string>{}) << "paused for a minute";
+    EXPECT_EQ(phases[2], std::vector<std::string>{}) << "a minute in the menus";
+    // Each write is a temporary file closed and moved into place: one at the resume, one at
+    // the next track's start, and then one each 15 s of play.
+    EXPECT_EQ(phases[3],
+              (std::vector<std::string>{"resume.tmp", "resume", "resume.tmp", "resume"}));
+    const auto writes = std::count(phases[4].begin(), phases[4].end(), "resume");
+    EXPECT_GE(writes, 3);
+    EXPECT_LE(writes, 4);
+    EXPECT_EQ(phases[4].size(), static_cast<std::size_t>(2 * writes)) << "nothing else";
+}
+
 }  // namespace
 }  // namespace gyrola::test
