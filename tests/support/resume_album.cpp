@@ -134,7 +134,7 @@ std::string ThirdTrackAt123() {
     const std::string forward = Tap(RectMiddle(FORWARD_BUTTON.area));
     std::string script = "wait 300\n" + Turn(1) + CENTRE + Turn(2) + CENTRE + MENU + Turn(-1) +
                          CENTRE + CENTRE + Turn(2) + CENTRE + forward + forward;
-    script += "wait 3000\nkey RIGHT\nkey RETURN\n";
+    script += "wait 3500\nkey RIGHT\nkey RETURN\n";
     for (int i = 0; i < 10; ++i) script += "key DOWN\n";
     return script + "key RETURN\n";
 }

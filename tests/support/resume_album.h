@@ -50,8 +50,9 @@ std::optional<std::string> ResumeField(const std::filesystem::path& configHome,
                                        const std::string& name);
 
 /// Headless script lines from the first start: shuffle on in Settings, Explore, the album, its
-/// third file; FORWARD twice (the queue's third place, "3/5"); three seconds of play, PLAY/PAUSE,
-/// and the seek view's keys to 1:23, committed; still paused.
+/// third file; FORWARD twice (the queue's third place, "3/5"); three and a half seconds of play,
+/// PLAY/PAUSE, and the seek view's keys to 1:23 (ten steps of 8 s from 0:03), committed; still
+/// paused.
 std::string ThirdTrackAt123();
 
 }  // namespace gyrola::test
