@@ -8,6 +8,7 @@
 #include "panels/status_bar.h"
 #include "panels/track_panel.h"
 #include "playback/music_files.h"
+#include "playback/resume.h"
 #include "playback/stream.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
@@ -139,6 +140,7 @@ void PlayCurrentEntry(BOOL startPaused) {
     for (int tried = 0; tried < g_app.queueCount; ++tried) {
         if (PlayQueueEntry(g_app.queueOrder[g_app.queuePos], startPaused)) {
             RepaintTrack();
+            SaveResumePoint();
             return;
         }
         ++g_app.queuePos;
@@ -175,6 +177,7 @@ void StopAndClearQueue() {
     g_app.positionSec = 0;
     g_app.queueCount = 0;
     FreeQueueOrder();
+    ForgetResumePoint();
     if (g_app.viewState > VIEW_LIST) {
         ShowMainMenu(Lcd(IDC_LIST), u"Explore");
         ShowList();

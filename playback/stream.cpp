@@ -1,9 +1,11 @@
 #include "playback/stream.h"
 
+#include "panels/play_panel.h"
 #include "panels/status_bar.h"
 #include "playback/id3.h"
 #include "playback/music_files.h"
 #include "playback/queue.h"
+#include "playback/resume.h"
 #include "playback/stream_tags.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
@@ -55,6 +57,7 @@ void StartPlaying(int fromMs) {
 
 int PlayQueueEntry(int index, BOOL startPaused) {
     if (!OpenQueueFile(index, true)) return 0;
+    g_app.stopped = FALSE;
     if (startPaused) {
         g_app.paused = TRUE;
     } else {
@@ -99,12 +102,28 @@ void TogglePause() {
         StartPlaying(g_app.resumeMs);
         ApplyVolume(g_app.volume);
         g_app.paused = FALSE;
+        g_app.stopped = FALSE;
     } else {
         g_app.resumeMs = FSOUND_Stream_GetTime(g_app.stream);
         FSOUND_Stream_Stop(g_app.stream);
         g_app.paused = TRUE;
     }
     PaintStatusBar(GetDlgItem(g_app.hwndMain, IDC_STATUS), FALSE);
+    SaveResumePoint();
+}
+
+void StopAtStart() {
+    if (!g_app.streamOpen) return;
+    if (!g_app.paused) FSOUND_Stream_Stop(g_app.stream);
+    g_app.paused = TRUE;
+    g_app.stopped = TRUE;
+    g_app.seekPending = false;
+    g_app.resumeMs = 0;
+    g_app.positionSec = 0;
+    FSOUND_Stream_SetTime(g_app.stream, 0);
+    PaintStatusBar(GetDlgItem(g_app.hwndMain, IDC_STATUS), FALSE);
+    if (g_app.viewState > VIEW_LIST) PaintPlayPanel(GetDlgItem(g_app.hwndMain, IDC_PLAY), FALSE);
+    SaveResumePoint();
 }
 
 void ApplyVolume(int percent) {
@@ -120,6 +139,7 @@ void CloseStream() {
     }
     g_app.stream = nullptr;
     g_app.streamOpen = FALSE;
+    g_app.stopped = FALSE;
 }
 
 signed char OnStreamEnd(FSOUND_STREAM* stream, void*, int, void* mainWindow) {

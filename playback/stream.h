@@ -19,6 +19,10 @@ void ReopenCurrentTrack();
 // Pauses the open stream, or resumes it where it was paused.
 void TogglePause();
 
+// Stop that can be undone: the sound stops and the open track goes back to its start, where it
+// waits paused, its queue kept; PLAY/PAUSE plays it from there.
+void StopAtStart();
+
 // Sets the volume, in percent, on the playing channel when a stream is open.
 void ApplyVolume(int percent);
 

@@ -2,6 +2,7 @@
 #include "panels/play_panel.h"
 #include "panels/track_panel.h"
 #include "playback/queue.h"
+#include "playback/resume.h"
 #include "playback/stream.h"
 #include "remote/remote.h"
 #include "settings/display_power.h"
@@ -21,8 +22,10 @@ void JumpTo(int ms) {
     g_app.positionSec = ms / 1000;
     g_app.resumeMs = ms;
     FSOUND_Stream_SetTime(g_app.stream, g_app.resumeMs);
+    g_app.stopped = FALSE;
     if (g_app.viewState > VIEW_LIST) PaintPlayPanel(Lcd(IDC_PLAY), FALSE);
     g_app.mediaSeeked = TRUE;
+    SaveResumePoint();
 }
 
 // Relative to where the track is now, held at its start; a position past its end goes on to
@@ -112,8 +115,13 @@ void OnAppCommand(LPARAM lParam) {
             PreviousTrack();
             break;
         case APPCOMMAND_MEDIA_STOP:
-            // The queue's final stop: nothing plays any more, the main menu comes back.
-            if (g_app.queueCount > 0 || g_app.streamOpen) StopAndClearQueue();
+            // A stop that play undoes: the track waits at its start, its queue kept. A queue
+            // without a track open has nothing to wait on, and ends.
+            if (g_app.streamOpen) {
+                StopAtStart();
+            } else if (g_app.queueCount > 0) {
+                StopAndClearQueue();
+            }
             break;
         default:
             break;

@@ -15,7 +15,7 @@ constexpr LONG JUMP_MS = 1000;
 constexpr LONG DRIFT_MS = 250;
 
 UINT StatusNow() {
-    if (!g_app.streamOpen) return MEDIA_STOPPED;
+    if (!g_app.streamOpen || g_app.stopped) return MEDIA_STOPPED;
     return g_app.paused ? MEDIA_PAUSED : MEDIA_PLAYING;
 }
 

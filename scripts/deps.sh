@@ -2,7 +2,7 @@
 GYROLA_PACKAGES="cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev \
 libfontconfig-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core libpng-dev libgtest-dev \
 libgmock-dev libbenchmark-dev libmpg123-dev libsoxr-dev lame mpg123 clang-format xvfb xauth xdotool \
-x11-apps ccache libpulse-dev"
+x11-apps libx11-dev ccache libpulse-dev"
 # The formats beside MP3: their libraries' headers (each library is opened when first needed),
 # and the encoders and reference decoders that the tests make and check their files with.
 GYROLA_PACKAGES+=" libflac-dev libvorbis-dev libopusfile-dev libavformat-dev libavcodec-dev \

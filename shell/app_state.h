@@ -97,6 +97,7 @@ struct AppState {
     int channel;
     BOOL streamOpen;
     BOOL paused;
+    BOOL stopped;  // Stop: the track waits paused at its start, the queue kept
     int resumeMs;
     int trackLengthSec;
     int positionSec;
@@ -119,6 +120,10 @@ struct AppState {
     int holdTicks;
     int statusTicks;
     bool displayOff;
+
+    // Where the player left off (playback/resume).
+    BOOL resumeWritten;     // a resume record is on the disk
+    DWORD resumeWrittenAt;  // GetTickCount of its last write
 
     // The desktop's media controls (remote/).
     MEDIAINFO mediaInfo;    // the copy last handed to the device

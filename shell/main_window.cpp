@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "playback/resume.h"
 #include "playback/stream.h"
 #include "remote/remote.h"
 #include "settings/settings.h"
@@ -24,6 +25,7 @@ void OnPaint(HWND hwnd) {
 // The quit command: the one end of the program that saves the settings.
 void Quit() {
     SaveSettings();
+    SaveResumePointAtEnd();
     ReleaseResources();
     if (g_app.tickTimer) {
         KillTimer(g_app.hwndMain, IDT_TICK);
@@ -43,6 +45,8 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             g_app.tickTimer = SetTimer(hwnd, IDT_TICK, 1000, nullptr);
             return 0;
         case WM_DESTROY:
+            // Every end keeps the place, WM_CLOSE's too; after Quit nothing is left to keep.
+            SaveResumePointAtEnd();
             PostQuitMessage(0);
             return 0;
         case WM_ACTIVATE:

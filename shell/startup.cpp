@@ -2,6 +2,7 @@
 
 #include "nav/views.h"
 #include "panels/panel_windows.h"
+#include "playback/resume.h"
 #include "playback/sound.h"
 #include "settings/settings.h"
 #include "shell/app_state.h"
@@ -115,7 +116,7 @@ void DeferredInit() {
 
     InitGraphics(g_app.hInst);
     ShowMainMenu(list, u"Explore");
-    InitSound(g_app.hwndMain);
+    if (InitSound(g_app.hwndMain)) ResumeWhereLeftOff();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "panels/play_panel.h"
 #include "panels/status_bar.h"
+#include "playback/resume.h"
 #include "playback/stream.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
@@ -39,10 +40,12 @@ void Scan(int direction) {
             g_app.positionSec = t;
             g_app.resumeMs = t * 1000;
             FSOUND_Stream_SetTime(g_app.stream, g_app.resumeMs);
+            g_app.stopped = FALSE;
             if (g_app.viewState > VIEW_LIST) PaintPlayPanel(PlayPanel(), FALSE);
         }
         Sleep(SCAN_STEP_MS);
     }
+    SaveResumePoint();
     RepaintFace();
 }
 
@@ -66,6 +69,7 @@ void OnTick() {
         MessageBeep(0);
         ReopenCurrentTrack();
     }
+    SaveResumePointWhilePlaying();
     if (g_app.displayOff) return;
 
     if (++g_app.statusTicks >= STATUS_EVERY) {

@@ -2,6 +2,7 @@
 
 #include "nav/menu_list.h"
 #include "panels/play_panel.h"
+#include "playback/resume.h"
 #include "shell/app_state.h"
 #include "shell/ids.h"
 
@@ -41,6 +42,8 @@ bool CommitSeek() {
     g_app.seekPending = false;
     g_app.resumeMs = g_app.positionSec * 1000;
     FSOUND_Stream_SetTime(g_app.stream, g_app.resumeMs);
+    g_app.stopped = FALSE;
+    SaveResumePoint();
     return true;
 }
 

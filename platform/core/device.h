@@ -39,6 +39,7 @@ struct Options {
     bool displayPowerEscape = true;       // false: the display lacks the power escape
     bool singleInstance = true;           // serve FindWindowW to other processes
     bool mediaControl = true;             // desktop: offer the media player on the session bus
+    bool resume = true;                   // false: a clean start, nothing of the last run taken up
     std::span<const Resource> resources;  // compiled into the executable
 };
 

@@ -17,9 +17,12 @@ void Key(UINT vk);
 void KeyDown(UINT vk, bool repeat);
 /// A key coming up: WM_KEYUP to the focus window.
 void KeyUp(UINT vk);
-/// The desktop's close button (or a signal to end): a pen still down lifts, then WM_CLOSE goes
-/// to the player's main (first top-level) window.
+/// Another program's or a script's close: a pen still down lifts, then WM_CLOSE goes to the
+/// player's main (first top-level) window.
 void Close();
+/// The desktop's own end (its close button, SIGTERM, SIGHUP, SIGINT), mapped onto the player's
+/// Quit: a pen still down lifts, then WM_COMMAND IDM_QUIT goes to the main window.
+void Quit();
 /// The desktop window gained (true) or lost (false) the focus: the device's topmost visible
 /// window is activated, or the active one deactivated (WM_ACTIVATE, WA_INACTIVE).
 void Activation(bool active);

@@ -19,8 +19,8 @@ void MediaKey(short command) {
 }  // namespace
 
 InputSink WindowSystemInput() {
-    return {input::Pen,     input::Key,     input::Close, input::Activation,
-            input::Restore, input::KeyDown, input::KeyUp, MediaKey};
+    return {input::Pen,     input::Key,   input::Close, input::Activation, input::Restore,
+            input::KeyDown, input::KeyUp, MediaKey,     input::Quit};
 }
 
 std::unique_ptr<HeadlessHost> MakeHeadlessHost(Device& device, std::optional<ScriptReader> script) {

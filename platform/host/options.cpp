@@ -65,13 +65,14 @@ class Reader {
         }
         Options& o = out.options;
         if (name == "--help" || name == "--version" || name == "--headless" ||
-            name == "--no-display-power" || name == "--no-mpris") {
+            name == "--no-display-power" || name == "--no-mpris" || name == "--no-resume") {
             if (inlineValue) return Fail(out, std::string(name) + " takes no value");
             if (name == "--help") out.action = CommandLine::Action::Help;
             if (name == "--version") out.action = CommandLine::Action::Version;
             if (name == "--headless") o.headless = true;
             if (name == "--no-display-power") o.displayPowerEscape = false;
             if (name == "--no-mpris") o.mediaControl = false;
+            if (name == "--no-resume") o.resume = false;
             return;
         }
         if (name == "--fullscreen") {
@@ -161,6 +162,7 @@ std::string Usage() {
            "  --formats mp3|all    the music listed and played: MP3 only, as the handheld\n"
            "                       did, or also FLAC, Ogg Vorbis, Opus and AAC/ALAC in\n"
            "                       MP4 (default: all)\n"
+           "  --no-resume          start at the main menu, not where the last run left off\n"
            "  --headless           run without a window, on a virtual clock\n"
            "  --script FILE        headless: play the pen and key events of FILE\n"
            "  --screenshot FILE    headless: write the screen as a PNG when the run ends\n"
@@ -185,8 +187,10 @@ std::string Usage() {
            "a phone through KDE Connect) reach the player as well (MPRIS).\n"
            "The sound goes to PulseAudio's server when one runs, else through SDL's audio;\n"
            "SDL_AUDIODRIVER=NAME chooses SDL's driver NAME.\n"
-           "The main menu's Quit keeps volume, shuffle, repeat, skin and the last folder for\n"
-           "the next start; closing the window keeps nothing.\n"
+           "Quit in the main menu, closing the window and the desktop's end of the session\n"
+           "(SIGTERM, SIGHUP, SIGINT) keep volume, shuffle, repeat, skin and the last folder\n"
+           "for the next start; the next start opens the track that played, paused where it\n"
+           "was, at any end (even a power cut, to the last 15 s).\n"
            "\n"
            "--script, --screenshot and --audio-out imply --headless. A script holds one\n"
            "command a line ('#' starts a comment; coordinates are device pixels):\n"

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/utf.h"
+#include "win/kernel.h"
+
 namespace gyrola::device {
 
 void DebugTrace(const char* format, ...) {
@@ -21,3 +24,12 @@ void DebugTrace(const char* format, ...) {
 }
 
 }  // namespace gyrola::device
+
+// The device has no debugger attached: what a program says to one goes to stderr, a line at a
+// time, as the device's own notices do.
+void OutputDebugStringW(LPCWSTR text) {
+    if (!text) return;
+    std::string line = "gyrola: " + gyrola::device::utf::Utf16ToUtf8(text);
+    if (line.empty() || line.back() != '\n') line.push_back('\n');
+    std::fputs(line.c_str(), stderr);
+}

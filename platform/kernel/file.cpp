@@ -1,4 +1,5 @@
-// CreateFileW, GetFileSize, SetFilePointer, ReadFile and CloseHandle on storage files.
+// CreateFileW, GetFileSize, SetFilePointer, ReadFile and CloseHandle on storage files, and on
+// the files of the program's own folder (written by file_write.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -6,13 +7,12 @@
 #include <limits>
 
 #include "core/device.h"
+#include "kernel/file_write.h"
 #include "kernel/kernel_state.h"
 #include "kernel/storage.h"
 #include "win/kernel.h"
 
 namespace gyrola::device {
-
-namespace {
 
 std::shared_ptr<KernelObject> FindFile(HANDLE handle) {
     auto object = Current().kernel->objects.Find(reinterpret_cast<std::uintptr_t>(handle));
@@ -40,6 +40,8 @@ DWORD OpenError(int error, const std::filesystem::path& path) {
     }
 }
 
+namespace {
+
 std::uint64_t FileSize(const OpenFile& file, bool* ok) {
     struct stat st {};
     *ok = fstat(file.fd.get(), &st) == 0;
@@ -54,13 +56,17 @@ using namespace gyrola::device;
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES,
                    DWORD creation, DWORD /*flags*/, HANDLE /*templateFile*/) {
-    // The storage is read-only to the player: anything that would write or create is refused.
-    if ((access & ~GENERIC_READ) != 0 || creation != OPEN_EXISTING) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    // The storage is read-only to the player: anything that would write or create is refused,
+    // except in the program's own folder.
+    if ((access & ~GENERIC_READ) != 0 || creation != OPEN_EXISTING) {
+        if (const auto own = storage::ToAppDataPath(path)) {
+            return CreateAppDataFile(*own, access, creation);
+        }
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     const auto host = storage::ToHostPath(path);

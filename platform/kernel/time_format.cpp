@@ -1,4 +1,6 @@
-// GetTimeFormatW: hours, minutes and seconds by a picture such as "m':'ss".
+// GetTimeFormatW: hours, minutes and seconds by a picture such as "m':'ss"; GetLocalTime.
+#include <sys/time.h>
+
 #include <ctime>
 #include <string>
 
@@ -15,10 +17,17 @@ void AppendNumber(std::u16string& out, unsigned value, bool twoDigits) {
 }
 
 SYSTEMTIME LocalNow() {
-    const std::time_t now = std::time(nullptr);
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    const std::time_t seconds = now.tv_sec;
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&seconds, &local);
     SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(local.tm_year + 1900);
+    t.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    t.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    t.wDay = static_cast<WORD>(local.tm_mday);
+    t.wMilliseconds = static_cast<WORD>(now.tv_usec / 1000);
     t.wHour = static_cast<WORD>(local.tm_hour);
     t.wMinute = static_cast<WORD>(local.tm_min);
     t.wSecond = static_cast<WORD>(local.tm_sec);
@@ -96,4 +105,8 @@ int GetTimeFormatW(LCID, DWORD, const SYSTEMTIME* time, LPCWSTR format, LPWSTR o
     std::u16string text = FormatTime(t, format ? std::u16string_view(format) : u"h:mm:ss tt");
     text.push_back(0);
     return DeliverText(text, out, outLength);
+}
+
+void GetLocalTime(SYSTEMTIME* time) {
+    if (time) *time = gyrola::device::LocalNow();
 }

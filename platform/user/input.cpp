@@ -95,16 +95,30 @@ HWND MainWindow(const UserState& user) {
 
 }  // namespace
 
-void Close() {
-    UserState& user = User();
-    if (HandOver(user, [] { Close(); })) return;
-    // A pen still down lifts first: a handler that waits for it (scanning while a button is
-    // held) must not hold the close up.
+namespace {
+
+// A pen still down lifts first: a handler that waits for it (scanning while a button is held)
+// must not hold the end up. Then `message` goes to the main window.
+void End(UserState& user, UINT message, WPARAM wParam) {
     if (user.capture) {
         const POINT at = user.queue.PenPoint();
         Pen(WM_LBUTTONUP, at.x, at.y);
     }
-    if (const HWND main = MainWindow(user)) PostMessageW(main, WM_CLOSE, 0, 0);
+    if (const HWND main = MainWindow(user)) PostMessageW(main, message, wParam, 0);
+}
+
+}  // namespace
+
+void Close() {
+    UserState& user = User();
+    if (HandOver(user, [] { Close(); })) return;
+    End(user, WM_CLOSE, 0);
+}
+
+void Quit() {
+    UserState& user = User();
+    if (HandOver(user, [] { Quit(); })) return;
+    End(user, WM_COMMAND, IDM_QUIT);
 }
 
 void AppCommand(short command, WORD source) {

@@ -22,8 +22,6 @@ const POINT BACK = RectMiddle(BACK_BUTTON.area);
 const std::string TAP_FORWARD =
     "tap " + std::to_string(FORWARD.x) + " " + std::to_string(FORWARD.y) + "\n";
 const std::string TAP_BACK = "tap " + std::to_string(BACK.x) + " " + std::to_string(BACK.y) + "\n";
-// The end of the queue: every track of the demo's "Harbour Lights" played out.
-const std::string PLAY_OUT = "wait 200000\n";
 constexpr RECT WINDOW = {0, 0, 240, 320};
 
 // What the disk audio adds as the run goes: sound or silence, by 16-bit samples (zeros while
@@ -152,7 +150,6 @@ TEST_F(MediaControlTest, PlayerctlDrivesThePlayerAsItsOwnButtonsDo) {
         {TAP_BACK, nullptr},                                                     // the previous
         {"key RETURN\nkey DOWN\nwait 4000\n", nullptr},         // the seek view: 0:08, applied
         {"key UP\nkey UP\nkey UP\nkey UP\nkey UP\n", nullptr},  // volume 50 to 30
-        {"key RIGHT\n" + PLAY_OUT, nullptr},                    // the queue's end
     };
     const auto shots = HeadlessShots(byHand);
     // Shuffle and "Repeat One" from the settings menu, then the same track, paused.
@@ -244,11 +241,24 @@ TEST_F(MediaControlTest, PlayerctlDrivesThePlayerAsItsOwnButtonsDo) {
     EXPECT_EQ(Playerctl({"shuffle"}), "On");
     ExpectShows(window, marked[0], TRACK_PANEL, "repeat one, shuffled");
 
-    // Stop: the queue's end, the main menu.
+    // Stop: the track back at its start, waiting with the pause mark as after "previous", and
+    // still the track; Play plays it from its beginning.
     ASSERT_TRUE(Playerctl({"stop"}));
     EXPECT_TRUE(Answers({"status"}, "Stopped"));
     EXPECT_TRUE(Heard("PropertiesChanged", "\"data\":\"Stopped\""));
-    ExpectShows(window, shots[6], LCD_AREA, "stopped");
+    EXPECT_EQ(Playerctl({"metadata", "title"}), "Morning Tide");
+    EXPECT_EQ(OnBus({"busctl", "--user", "get-property", "org.mpris.MediaPlayer2.gyrola",
+                     "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "CanPlay"}),
+              "b true");
+    ExpectShows(window, shots[3], PLAY_PANEL, "stopped at 0:00");
+    ExpectShows(window, shots[0], STATUS_PANEL, "stopped, the pause mark");
+    EXPECT_TRUE(sound.Silence(800ms, 5s));
+    ASSERT_TRUE(Playerctl({"play"}));
+    EXPECT_TRUE(Answers({"status"}, "Playing"));
+    EXPECT_TRUE(sound.Music(5s));
+    const auto from = Playerctl({"position"});
+    ASSERT_TRUE(from);
+    EXPECT_LT(std::stod(*from), 3.0) << "played from its beginning, not from 0:13";
 
     // Quit from the bus keeps what was set from there for the next start.
     ASSERT_TRUE(OnBus({"busctl", "--user", "call", "org.mpris.MediaPlayer2.gyrola",
@@ -276,7 +286,7 @@ TEST_F(MediaControlTest, TheDesktopsKeysAreTheDevicesKeys) {
         {COMPARE, Key("Return", "RETURN"), Key("Down", "DOWN"), Key("Return", "RETURN"), play,
          pause, DesktopKey("XF86AudioNext", TAP_FORWARD), DesktopKey("XF86AudioPrev", TAP_BACK),
          Key("Escape", "LEFT"), Key("BackSpace", "LEFT"),
-         DesktopKey("XF86AudioPlay", "key RIGHT\n"), DesktopKey("XF86AudioStop", PLAY_OUT)},
+         DesktopKey("XF86AudioPlay", "key RIGHT\n"), DesktopKey("XF86AudioStop", "key RIGHT\n")},
         {"--no-mpris"});
 }
 

@@ -184,6 +184,25 @@ TEST_F(InputTest, CloseGoesToTheFirstTopLevelWindowStillThere) {
     EXPECT_FALSE(IsWindow(first));
 }
 
+// The desktop's own end is the program's Quit command, posted (so it comes ahead of input, as
+// Win32 orders them); a pen still down lifts, so that a handler waiting for it lets it through.
+TEST_F(InputTest, QuitSendsTheQuitCommandToTheMainWindowAndLiftsThePen) {
+    const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
+    Pen(WM_LBUTTONDOWN, 5, 6);
+    PenSeen();
+    device::input::Quit();
+    Pump();
+    std::vector<std::tuple<UINT, WPARAM>> seen;
+    for (const Seen& s : log_.seen) {
+        if (s.hwnd == main && (s.message == WM_LBUTTONUP || s.message == WM_COMMAND)) {
+            seen.emplace_back(s.message, s.wParam);
+        }
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::tuple<UINT, WPARAM>>{{WM_COMMAND, IDM_QUIT}, {WM_LBUTTONUP, 0}}));
+    EXPECT_TRUE(IsWindow(main)) << "the program decides what Quit does";
+}
+
 TEST_F(InputTest, InputFromAnotherThreadIsHandedToTheGuiThread) {
     const HWND main = Create(WS_VISIBLE, {0, 0, 240, 320});
     PenSeen();

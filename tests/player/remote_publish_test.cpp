@@ -12,6 +12,7 @@
 #include "host/mpris/media_service.h"
 #include "playback_helpers.h"
 #include "support/mpris_client.h"
+#include "support/read_file.h"
 #include "support/session_bus.h"
 
 namespace gyrola::test {
@@ -26,18 +27,23 @@ class RemotePublishTest : public PlaybackTest {
         bus = SessionBus::Start(&why);
         if (!bus) GTEST_SKIP() << why;
         PlaybackTest::SetUp();
-        // The device offers media controls on the test's bus, as a desktop's device does on
-        // the session bus. The start-up found none and stopped publishing: it starts again.
+        // The start-up found no media controls and stopped publishing: it starts again.
+        Offer();
+        g_app.mediaInfoRefused = FALSE;
+        client.emplace(bus->address());
+        ASSERT_TRUE(client->WaitForPlayer(5s));
+        ASSERT_TRUE(client->Listen());
+    }
+
+    // The device offers media controls on the test's bus, as a desktop's device does on the
+    // session bus.
+    void Offer() {
         device::MediaCommands commands{
             [](short command) { device::input::AppCommand(command, FAPPCOMMAND_OEM); },
             device::input::MediaCommand};
         player->device().media = std::make_unique<device::MediaService>(
             std::move(commands), [&clock = player->device().clock] { return clock.Now(); },
             bus->address());
-        g_app.mediaInfoRefused = FALSE;
-        client.emplace(bus->address());
-        ASSERT_TRUE(client->WaitForPlayer(5s));
-        ASSERT_TRUE(client->Listen());
     }
 
     // Pumps the player's messages until `done`, for up to five seconds of real time: the bus
@@ -98,11 +104,16 @@ TEST_F(RemotePublishTest, TheTrackIsDescribedAsItsPanelShowsIt) {
     EXPECT_NE(metadata["mpris:trackid"], charlie);
     EXPECT_EQ(OpenTrack(), 3);
 
+    // Stop keeps the track, waiting at its start; Play plays it from there.
     EXPECT_EQ(client->Call(kPlayer, "Stop"), "");
     ASSERT_TRUE(Until([&] { return client->String(kPlayer, "PlaybackStatus") == "Stopped"; }));
-    EXPECT_TRUE(client->Metadata().empty());
-    EXPECT_EQ(client->Bool(kPlayer, "CanPlay"), false);
-    EXPECT_EQ(g_app.viewState, VIEW_LIST);
+    EXPECT_EQ(client->Metadata(), metadata);
+    EXPECT_EQ(client->Bool(kPlayer, "CanPlay"), true);
+    EXPECT_EQ(g_app.viewState, VIEW_NOW_PLAYING);
+    EXPECT_EQ(client->Call(kPlayer, "Play"), "");
+    ASSERT_TRUE(Until([&] { return client->String(kPlayer, "PlaybackStatus") == "Playing"; }));
+    EXPECT_EQ(OpenTrack(), 3);
+    EXPECT_LT(FSOUND_Stream_GetTime(g_app.stream), 1000);
 }
 
 // The position runs on with the device's clock; every jump but playing on is told, also one
@@ -195,6 +206,54 @@ TEST_F(RemotePublishTest, AStreamsOwnTagsAndEveryArtist) {
     auto metadata = client->Metadata();
     EXPECT_EQ(metadata["xesam:album"], "\xC3\x8Ele de Caf\xC3\xA9");
     EXPECT_EQ(metadata.count("xesam:genre"), 0u) << "the file names no genre";
+}
+
+// A track taken up at the next start is on the bus from the start: paused at its place with
+// its metadata, so that the desktop's media widget can play it on.
+TEST_F(RemotePublishTest, ATrackTakenUpAtTheStartIsOfferedPaused) {
+    Choose(u"Charlie");
+    Run(1500);
+    EXPECT_EQ(client->Call(kPlayer, "Pause"), "");
+    ASSERT_TRUE(Until([&] { return client->String(kPlayer, "PlaybackStatus") == "Paused"; }));
+    const int pausedAt = g_app.resumeMs;
+    const auto metadata = client->Metadata();
+    const std::string record = ReadFile(player->test().config() / "resume");
+    ASSERT_FALSE(record.empty());
+
+    // The next start, on the same music, with that record and the bus offered from the first.
+    player.reset();
+    player = std::make_unique<PlayerDevice>(
+        [](device::Options& options) { options.mixRate = kFixtureRate; });
+    const auto tracks = player->test().storage() / "Tracks";
+    std::filesystem::create_directories(tracks / "Beta.mp3");
+    for (int n = 0; n < 5; ++n) {
+        std::filesystem::copy_file(TrackFixture(n),
+                                   tracks / (std::string(kTrackNames[n]) + ".mp3"));
+    }
+    std::ofstream(player->test().config() / "resume") << record;
+    ASSERT_TRUE(player->Launch());
+    Offer();
+    ASSERT_TRUE(client->WaitForPlayer(5s));
+    ASSERT_TRUE(Until([&] { return client->String(kPlayer, "PlaybackStatus") == "Paused"; }));
+    // The same texts and length; the file is the same one, in this run's storage.
+    auto taken = client->Metadata();
+    auto was = metadata;
+    EXPECT_TRUE(taken["xesam:url"].ends_with("/Tracks/Charlie.mp3")) << taken["xesam:url"];
+    for (const char* differs : {"mpris:trackid", "xesam:url"}) {
+        taken.erase(differs);
+        was.erase(differs);
+    }
+    EXPECT_EQ(taken, was);
+    EXPECT_EQ(client->Int64(kPlayer, "Position"), std::int64_t{pausedAt} * 1000);
+    EXPECT_EQ(client->Bool(kPlayer, "CanPlay"), true);
+    EXPECT_EQ(g_app.viewState, VIEW_LIST);
+    EXPECT_EQ(g_app.listMode, LIST_MAIN_MENU);
+
+    EXPECT_EQ(client->Call(kPlayer, "PlayPause"), "");
+    ASSERT_TRUE(Until([&] { return client->String(kPlayer, "PlaybackStatus") == "Playing"; }));
+    EXPECT_EQ(OpenTrack(), 2);
+    EXPECT_GE(StreamMs(), pausedAt);
+    EXPECT_LT(StreamMs(), pausedAt + 500);
 }
 
 }  // namespace

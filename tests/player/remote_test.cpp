@@ -77,8 +77,12 @@ TEST_F(RemoteTest, EachCommandEndsWhereItsButtonEnds) {
          [&] { Command(APPCOMMAND_MEDIA_NEXTTRACK); }},
         {"previous", u"Charlie", [&] { Tap(BACK_BUTTON.area); },
          [&] { Command(APPCOMMAND_MEDIA_PREVIOUSTRACK); }},
-        // Stop is the queue's final stop: where the last track's end leads under REPEAT_OFF.
-        {"stop", u"Echo", [&] { Run(8000); }, [&] { Command(APPCOMMAND_MEDIA_STOP); }},
+        // Stop waits at the track's start with its queue, as a pause at once after choosing it.
+        {"stop", u"Echo", [&] { Key(VK_RIGHT); },
+         [&] {
+             Run(2000);
+             Command(APPCOMMAND_MEDIA_STOP);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

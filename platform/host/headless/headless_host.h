@@ -28,6 +28,7 @@ struct InputSink {
     std::function<void(UINT vk, bool repeat)> keyDown = {};  // a key down (held: repeats)
     std::function<void(UINT vk)> keyUp = {};                 // and up
     std::function<void(short command)> appCommand = {};      // a media key (WM_APPCOMMAND)
+    std::function<void()> quit = {};  // the desktop's own end: the close button, a signal
 };
 
 /// The window system's input hand-off (core/input.h).

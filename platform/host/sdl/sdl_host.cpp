@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/quote.h"
+#include "host/sdl/end_signal.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_library.h"
 #include "win/user.h"
@@ -66,6 +67,7 @@ std::string SdlHost::Start(WindowPlacement placement) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const bool init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     sdlStarted_ = init;
+    if (init) TakeHangUpAsEnd();
     if (!NamesADisplay()) {
         return "no display: run with --headless (and --script FILE), or under a virtual "
                "display such as xvfb-run";
@@ -263,8 +265,14 @@ void SdlHost::Handle(const SDL_Event& event) {
                 input_.activate(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             }
             break;
-        case SDL_QUIT:  // the window's close button, or an interrupt from the terminal
-            input_.close();
+        // The window's close button, or the session's end (SIGTERM, SIGHUP, SIGINT): the desktop's
+        // "I am done", which is the player's Quit, as Escape is its MENU.
+        case SDL_QUIT:
+            if (input_.quit) {
+                input_.quit();
+            } else {
+                input_.close();
+            }
             break;
         default:
             break;  // Wake() and everything the device has no use for

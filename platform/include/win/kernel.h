@@ -26,6 +26,8 @@ constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
@@ -59,6 +61,13 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, OVERLAPPED* overlapped);
 BOOL CloseHandle(HANDLE handle);
 
+// Writing: only files directly in "\\Application Data", the program's own folder (created
+// by SHGetSpecialFolderPathW); the storage stays read-only.
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, OVERLAPPED* overlapped);
+BOOL FlushFileBuffers(HANDLE file);
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+BOOL DeleteFileW(LPCWSTR path);
+
 // Memory.
 constexpr UINT LMEM_FIXED = 0x0000;
 constexpr UINT LMEM_ZEROINIT = 0x0040;
@@ -90,6 +99,7 @@ using LCID = DWORD;
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out,
                    int outLength);
+void GetLocalTime(SYSTEMTIME* time);
 void Sleep(DWORD ms);
 DWORD GetTickCount();
 
@@ -122,6 +132,7 @@ constexpr DWORD BATTERY_LIFE_UNKNOWN = 0xFFFFFFFF;
 BOOL GetSystemPowerStatusEx(SYSTEM_POWER_STATUS_EX* status, BOOL update);
 void SystemIdleTimerReset();
 
-// Errors.
+// Errors and the debugger's output: a line on stderr.
+void OutputDebugStringW(LPCWSTR text);
 DWORD GetLastError();
 void SetLastError(DWORD error);

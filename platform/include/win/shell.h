@@ -12,3 +12,9 @@ constexpr DWORD SHFS_SHOWSTARTICON = 0x0010;
 constexpr DWORD SHFS_HIDESTARTICON = 0x0020;
 
 BOOL SHFullScreen(HWND hwnd, DWORD state);
+
+// The shell's special folders: CSIDL_APPDATA is the program's own folder, "\\Application Data"
+// (on this device the config folder, beside registry.reg). `path` takes MAX_PATH characters;
+// with `create` the folder is made when missing. FALSE when it cannot be had.
+constexpr int CSIDL_APPDATA = 0x001A;
+BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);

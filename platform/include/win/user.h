@@ -82,6 +82,9 @@ constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_COMMAND = 0x0111;
+// The command the desktop's own ends (its close button, the session's end) send to the main
+// window as WM_COMMAND: the handheld menu's Quit.
+constexpr WORD IDM_QUIT = 40004;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
@@ -233,6 +236,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // Message boxes and beeps.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// System metrics: the screen's size, and how the device started (SM_CLEANBOOT: 0 a normal
+// start, 1 a clean one, --no-resume: a program takes up nothing of its last run). 0 for others.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CLEANBOOT = 67;
+int GetSystemMetrics(int index);
 BOOL MessageBeep(UINT type);
 
 // Rectangles.
