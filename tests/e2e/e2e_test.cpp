@@ -389,13 +389,13 @@ TEST_F(E2eTest, WithoutADisplayTheDesktopRunSaysSo) {
     const Outcome o = Run({});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("\ngyrola: no display: "), std::string::npos) << o.err;
-    for (const char* way : {"kmsdrm", "/dev/dri", "'video'", "'input'", "WAYLAND_DISPLAY",
-                            "DISPLAY", "--headless"}) {
+    for (const char* way :
+         {"kmsdrm", "/dev/dri", "'video'", "'input'", "WAYLAND_DISPLAY", "DISPLAY", "--headless"}) {
         EXPECT_NE(o.err.find(way), std::string::npos) << way << " in " << o.err;
     }
-    const Outcome console = RunProgram(
-        "/usr/bin/env", {"SDL_VIDEODRIVER=kmsdrm", GYROLA_EXECUTABLE, "--storage",
-                         (dir.path() / "music").string()});
+    const Outcome console =
+        RunProgram("/usr/bin/env", {"SDL_VIDEODRIVER=kmsdrm", GYROLA_EXECUTABLE, "--storage",
+                                    (dir.path() / "music").string()});
     EXPECT_EQ(console.status, 1);
     EXPECT_NE(console.err.find("\ngyrola: cannot open the console: SDL's kmsdrm driver needs a "
                                "DRM device, and /dev/dri has none"),

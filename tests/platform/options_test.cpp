@@ -30,7 +30,8 @@ TEST(OptionsTest, DefaultsAreADesktopDeviceOfTheHandheldsSize) {
 TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
     const CommandLine c =
         Parse({"--storage", "/music", "--config-dir=/cfg", "--scale", "3", "--screen", "480x640",
-               "--no-display-power", "--no-mpris", "--headless"});
+               "--no-display-power", "--no-mpris", "--wheel-device", "/dev/input/event1",
+               "--wheel-device=/dev/input/event2", "--headless"});
     ASSERT_EQ(c.action, Action::Run) << c.error;
     EXPECT_EQ(c.options.storage, "/music");
     EXPECT_EQ(c.options.configDir, "/cfg");
@@ -39,6 +40,8 @@ TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
     EXPECT_EQ(c.options.height, 640);
     EXPECT_FALSE(c.options.displayPowerEscape);
     EXPECT_FALSE(c.options.mediaControl);
+    EXPECT_EQ(c.options.wheelDevices,
+              (std::vector<std::filesystem::path>{"/dev/input/event1", "/dev/input/event2"}));
     EXPECT_TRUE(c.options.headless);
     EXPECT_FALSE(c.options.singleInstance);  // a headless device never meets the desktop's
 }
@@ -65,7 +68,7 @@ TEST(OptionsTest, HelpAndVersionWinOverWhatFollows) {
     const std::string usage = Usage();
     for (const char* option : {"--storage", "--config-dir", "--scale", "--screen", "--headless",
                                "--script", "--screenshot", "--audio-out", "--no-display-power",
-                               "--no-mpris", "--help", "--version"}) {
+                               "--no-mpris", "--wheel-device", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     // The keys of the window, each with the button it stands for.
@@ -90,6 +93,7 @@ TEST(OptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
         {{"music"}, "unexpected argument 'music'"},
         {{"--"}, "unexpected argument '--'"},
         {{"--storage"}, "--storage needs a value"},
+        {{"--wheel-device"}, "--wheel-device needs a value"},
         {{"--storage="}, "--storage needs a value"},
         {{"--script", "--headless"}, "--script needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},

@@ -47,8 +47,9 @@ bool TakesOwnPixels(std::string_view driver) {
 }
 
 std::string NoDisplayMessage() {
-    return std::string("no display: on the console, SDL's kmsdrm driver needs a DRM device "
-                       "(/dev/dri/card0, none here; ") +
+    return std::string(
+               "no display: on the console, SDL's kmsdrm driver needs a DRM device "
+               "(/dev/dri/card0, none here; ") +
            kPermission +
            "); on Wayland, WAYLAND_DISPLAY names the compositor (a kiosk such as cage); on X, "
            "DISPLAY names the server (or xvfb-run makes one); or run with --headless (and "
