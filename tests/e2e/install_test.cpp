@@ -33,8 +33,7 @@ TEST_F(E2eTest, AnInstalledPlayerFindsItsDemoLibrary) {
     const fs::path demo = share / "gyrola" / "demo";
     EXPECT_TRUE(fs::exists(demo / "Harbour Lights" / "01 Morning Tide.mp3"));
     // The kiosk's unit starts this very program.
-    const std::string unit =
-        ReadFile(prefix / "lib" / "systemd" / "user" / "gyrola-kiosk.service");
+    const std::string unit = ReadFile(prefix / "lib" / "systemd" / "user" / "gyrola-kiosk.service");
     EXPECT_NE(unit.find("\nExecStart=" + (prefix / "bin" / "gyrola").string() + " --fullscreen "),
               std::string::npos)
         << unit;
