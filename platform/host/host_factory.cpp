@@ -64,7 +64,11 @@ std::unique_ptr<MediaService> MakeMediaService(Device& device) {
 
 std::unique_ptr<WheelReader> MakeWheelReader(Device& device) {
     const auto& options = device.options;
-    if (options.headless || options.wheelDevices.empty()) return nullptr;
+    if (options.wheelDevices.empty()) return nullptr;
+    if (options.headless) {
+        DebugTrace("wheel devices: not read headless, where input is the script's");
+        return nullptr;
+    }
     return std::make_unique<WheelReader>(
         options.wheelDevices, WindowSystemInput(),
         [](const std::string& line) { std::fprintf(stderr, "gyrola: %s\n", line.c_str()); });

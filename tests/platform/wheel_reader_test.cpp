@@ -122,8 +122,8 @@ TEST(WheelReaderTest, DetentsAndButtonsArriveAndTheDeviceIsReadAgainWhenItComesB
     EXPECT_TRUE(received.lines().empty());
 }
 
-// A path that is no input device (a socket cannot be opened) is said once, however often its
-// folder changes; a path that appears later is read from then on.
+// A path that is no input device (a socket cannot be opened, a folder cannot be waited on) is
+// said once, however often its folder changes; a path that appears later is read from then on.
 TEST(WheelReaderTest, ADeviceThatCannotBeOpenedIsSaidOnce) {
     test::TempDir dir;
     const auto socketPath = dir.path() / "event0";
@@ -133,18 +133,23 @@ TEST(WheelReaderTest, ADeviceThatCannotBeOpenedIsSaidOnce) {
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const auto later = dir.path() / "event1";
+    const auto folder = dir.path() / "event2";
+    std::filesystem::create_directory(folder);
     Received received;
-    WheelReader reader({socketPath, later}, received.Sink(), received.Report());
+    WheelReader reader({socketPath, later, folder}, received.Sink(), received.Report());
     auto lines = received.lines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("cannot read the wheel device '" + socketPath.string() + "': "),
               std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find("No such file or directory (it is opened when it appears)"),
               std::string::npos)
         << lines[1];
-    // Its folder shows it again: it is tried again, and not said again.
+    EXPECT_NE(lines[2].find("it is a plain file or a folder, not a device"), std::string::npos)
+        << lines[2];
+    // Their folder shows them again: they are tried again, and not said again.
     ASSERT_EQ(chmod(socketPath.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(later.c_str(), 0600), 0);
     const int writer = OpenWriter(later);
     ASSERT_GE(writer, 0) << std::strerror(errno);
@@ -152,7 +157,7 @@ TEST(WheelReaderTest, ADeviceThatCannotBeOpenedIsSaidOnce) {
     EXPECT_EQ(received.WaitFor(1), std::vector<std::string>{"down"});
     close(writer);
     close(server);
-    EXPECT_EQ(received.lines().size(), 2u);
+    EXPECT_EQ(received.lines().size(), 3u);
 }
 
 // Without the right to read a device the line says which group may.

@@ -25,11 +25,11 @@ constexpr std::uint64_t kFirstSource = 2;
 constexpr std::uint32_t kFolderEvents =
     IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM;
 
-void Watch(int epoll, int fd, std::uint64_t tag) {
+bool Watch(int epoll, int fd, std::uint64_t tag) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = tag;
-    epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+    return epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) == 0;
 }
 
 }  // namespace
@@ -80,18 +80,23 @@ void WheelReader::Open(size_t index) {
     Source& source = sources_[index];
     Close(source);
     UniqueFd fd(open(source.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        const int error = errno;
+    const int error = errno;
+    // A plain file or a folder opens, but cannot be waited on.
+    const bool waitable = fd && Watch(epoll_.get(), fd.get(), kFirstSource + index);
+    if (!waitable) {
         if (source.said) return;
         source.said = true;
-        std::string line = "cannot read the wheel device " + Quoted(source.path.string()) + ": " +
-                           std::strerror(error);
-        if (error == EACCES || error == EPERM) {
+        std::string line = "cannot read the wheel device " + Quoted(source.path.string()) + ": ";
+        if (fd) {
+            line += "it is a plain file or a folder, not a device";
+        } else if (error == EACCES || error == EPERM) {
+            line += std::strerror(error);
             line += " (input devices are for the 'input' group: add the user to it)";
-        } else if (source.watch < 0) {
-            line += " (its folder cannot be watched, so it is not looked for again)";
         } else {
-            line += " (it is opened when it appears)";
+            line += std::strerror(error);
+            line += source.watch < 0
+                        ? " (its folder cannot be watched, so it is not looked for again)"
+                        : " (it is opened when it appears)";
         }
         report_(line);
         return;
@@ -107,7 +112,6 @@ void WheelReader::Open(size_t index) {
     }
     source.decoder.Reopened();
     source.fd = std::move(fd);
-    Watch(epoll_.get(), source.fd.get(), kFirstSource + index);
 }
 
 void WheelReader::Close(Source& source) {
