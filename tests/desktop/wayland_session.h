@@ -42,6 +42,8 @@ class WaylandSession {
     bool Key(const std::string& name) { return x_.Key(window_, name); }
     /// What the output shows now.
     std::optional<Capture> Grab() { return x_.Grab(window_); }
+    /// The compositor's socket, by its full path (a WAYLAND_DISPLAY).
+    const std::filesystem::path& socket() const { return socket_; }
     /// The compositor's X window, where the pointer and keys go in.
     const std::string& window() const { return window_; }
 

@@ -146,5 +146,23 @@ TEST_F(WaylandTest, FullscreenFillsTheOutputAtTheLargestWholeZoom) {
     EXPECT_FALSE(player->Wait(0ms)) << player->err();
 }
 
+// With both an X server and a Wayland compositor named, the window opens on X, as it always did.
+TEST_F(WaylandTest, WithBothDisplaysTheWindowOpensOnX) {
+    std::vector<std::string> env =
+        x->Env({"XDG_RUNTIME_DIR=" + (dir.path() / "run").string(),
+                "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
+                "HOME=" + dir.path().string(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir.path() / "no-bus").string(),
+                "WAYLAND_DEBUG=client"});
+    env.push_back("WAYLAND_DISPLAY=" + wayland->socket().string());
+    Process player(
+        {GYROLA_EXECUTABLE, "--storage", (dir.path() / "music").string(), "--scale", "1"}, env,
+        dir.path());
+    const std::string window = FaceWindow();
+    ASSERT_FALSE(window.empty()) << player.err();
+    ExpectShows(window, shots[0], {0, 0, 240, 320}, "on X");
+    EXPECT_EQ(player.err().find("xdg_toplevel"), std::string::npos) << "no window on Wayland";
+}
+
 }  // namespace
 }  // namespace gyrola::test
