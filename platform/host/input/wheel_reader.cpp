@@ -76,7 +76,7 @@ void WheelReader::Run() {
     }
 }
 
-void WheelReader::Open(size_t index) {
+void WheelReader::Open(size_t index, bool afterEnd) {
     Source& source = sources_[index];
     Close(source);
     UniqueFd fd(open(source.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -84,7 +84,9 @@ void WheelReader::Open(size_t index) {
     // A plain file or a folder opens, but cannot be waited on.
     const bool waitable = fd && Watch(epoll_.get(), fd.get(), kFirstSource + index);
     if (!waitable) {
-        if (source.said) return;
+        // A FIFO's writer that left may have taken its path away too: it comes back through
+        // the folder, as a device does.
+        if (source.said || (afterEnd && error == ENOENT)) return;
         source.said = true;
         std::string line = "cannot read the wheel device " + Quoted(source.path.string()) + ": ";
         if (fd) {
@@ -132,7 +134,7 @@ void WheelReader::Read(size_t index) {
             // a device comes back through its folder, a FIFO takes a writer again at once.
             const bool ended = got == 0;
             Close(source);
-            if (ended) Open(index);
+            if (ended) Open(index, true);
             return;
         }
         source.unread.append(buffer, static_cast<size_t>(got));

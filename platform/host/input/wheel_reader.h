@@ -44,7 +44,9 @@ class WheelReader {
     };
 
     void Run();
-    void Open(size_t index);
+    /// Opens the device, or says once why it cannot; nothing is said for a path gone at the
+    /// device's end (`afterEnd`).
+    void Open(size_t index, bool afterEnd = false);
     void Close(Source& source);
     /// Reads what the device has; on its end (a FIFO's writer gone) it is opened again.
     void Read(size_t index);
