@@ -18,6 +18,8 @@ GYROLA_PACKAGES+=" help2man dpkg-dev file lintian appstream"
 GYROLA_PACKAGES+=" libsystemd-dev dbus-daemon playerctl systemd"
 # The sound through a real sound server: the tests' own PulseAudio and its recorder.
 GYROLA_PACKAGES+=" pulseaudio pulseaudio-utils"
+# Wayland alone: the tests' own compositor, nested in their X server.
+GYROLA_PACKAGES+=" weston"
 
 # Installs what is missing: with apt-get as root, otherwise prints the one line to run.
 gyrola_install_deps() {

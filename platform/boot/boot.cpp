@@ -7,6 +7,7 @@
 #include "boot/test_hooks.h"
 #include "core/device.h"
 #include "gdi/gdi_state.h"
+#include "host/input/wheel_reader.h"
 #include "host/mpris/media_service.h"
 #include "kernel/kernel_state.h"
 #include "sound/sound_state.h"
@@ -48,12 +49,14 @@ void Boot(Device& d, const ScopedDevice::HostFactory& makeHost) {
     d.kernel->StartInstanceServer(InstanceWindows(d));
     // The desktop's media controls reach the player once everything is up.
     d.media = MakeMediaService(d);
+    d.wheel = MakeWheelReader(d);
 }
 
 // Takes down whatever is up, in reverse order of the boot.
 void ShutDown(Device& d) {
     // Neither the desktop's media controls nor other players are answered while the
-    // families go down.
+    // families go down, nor the wheel devices read.
+    d.wheel.reset();
     d.media.reset();
     if (d.kernel) d.kernel->StopInstanceServer();
     // The sound thread stops first, windows go before their drawing objects.

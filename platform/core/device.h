@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/host.h"
@@ -21,26 +22,28 @@ struct UserState;
 struct KernelState;
 struct SoundState;
 class MediaService;
+class WheelReader;
 
 struct Options {
     int width = 240;
     int height = 320;
     bool headless = false;
-    int scale = 0;                        // desktop zoom; 0 = the largest that fits
-    bool fullscreen = false;              // desktop: the face fills the display
-    int mixRate = 0;                      // the sound's rate in Hz; 0 = the output's own
-    bool onlyMp3 = false;                 // play MPEG audio only, as the handheld did
-    std::filesystem::path storage;        // the device's "\"; empty = XDG music, else demo/
-    std::filesystem::path configDir;      // empty = $XDG_CONFIG_HOME/gyrola
-    std::filesystem::path runtimeDir;     // empty = $XDG_RUNTIME_DIR/gyrola (one instance)
-    std::filesystem::path script;         // headless: input script
-    std::filesystem::path screenshot;     // headless: PNG written when the run ends
-    std::filesystem::path audioOut;       // headless: WAV of everything that played
-    bool displayPowerEscape = true;       // false: the display lacks the power escape
-    bool singleInstance = true;           // serve FindWindowW to other processes
-    bool mediaControl = true;             // desktop: offer the media player on the session bus
-    bool resume = true;                   // false: a clean start, nothing of the last run taken up
-    std::span<const Resource> resources;  // compiled into the executable
+    int scale = 0;                     // desktop zoom; 0 = the largest that fits
+    bool fullscreen = false;           // desktop: the face fills the display
+    int mixRate = 0;                   // the sound's rate in Hz; 0 = the output's own
+    bool onlyMp3 = false;              // play MPEG audio only, as the handheld did
+    std::filesystem::path storage;     // the device's "\"; empty = XDG music, else demo/
+    std::filesystem::path configDir;   // empty = $XDG_CONFIG_HOME/gyrola
+    std::filesystem::path runtimeDir;  // empty = $XDG_RUNTIME_DIR/gyrola (one instance)
+    std::filesystem::path script;      // headless: input script
+    std::filesystem::path screenshot;  // headless: PNG written when the run ends
+    std::filesystem::path audioOut;    // headless: WAV of everything that played
+    bool displayPowerEscape = true;    // false: the display lacks the power escape
+    bool singleInstance = true;        // serve FindWindowW to other processes
+    bool mediaControl = true;          // desktop: offer the media player on the session bus
+    bool resume = true;                // false: a clean start, nothing of the last run taken up
+    std::vector<std::filesystem::path> wheelDevices;  // desktop: input devices read as the wheel
+    std::span<const Resource> resources;              // compiled into the executable
 };
 
 class Device {
@@ -59,6 +62,7 @@ class Device {
     std::unique_ptr<UserState> user;
     std::unique_ptr<SoundState> sound;
     std::unique_ptr<MediaService> media;  // the desktop's media controls; null when none
+    std::unique_ptr<WheelReader> wheel;   // the wheel devices' reader; null when none
 };
 
 /// The booted device. Calling the API with no device booted is a programming error.

@@ -15,6 +15,7 @@ namespace gyrola::device {
 
 class Device;
 class MediaService;
+class WheelReader;
 
 // What every host must do is pure; what only a desktop does has a default that does nothing.
 class Host {
@@ -68,5 +69,8 @@ std::unique_ptr<Host> MakeDesktopHost(Device& device, std::string* why = nullptr
 /// The desktop's media controls, wired to the window system: none on the headless host or
 /// when the options turn them off.
 std::unique_ptr<MediaService> MakeMediaService(Device& device);
+/// The reader of the options' wheel devices, wired to the window system: none on the headless
+/// host (its input is its script) or when no device is named.
+std::unique_ptr<WheelReader> MakeWheelReader(Device& device);
 
 }  // namespace gyrola::device

@@ -1,7 +1,10 @@
 // The hosts wired to the window system, as the device boots them.
+#include <cstdio>
+
 #include "core/device.h"
 #include "core/input.h"
 #include "host/headless/headless_host.h"
+#include "host/input/wheel_reader.h"
 #include "host/mpris/media_service.h"
 #include "host/sdl/sdl_host.h"
 #include "kernel/debug_trace.h"
@@ -57,6 +60,18 @@ std::unique_ptr<MediaService> MakeMediaService(Device& device) {
     };
     return std::make_unique<MediaService>(std::move(commands),
                                           [&clock = device.clock] { return clock.Now(); });
+}
+
+std::unique_ptr<WheelReader> MakeWheelReader(Device& device) {
+    const auto& options = device.options;
+    if (options.wheelDevices.empty()) return nullptr;
+    if (options.headless) {
+        DebugTrace("wheel devices: not read headless, where input is the script's");
+        return nullptr;
+    }
+    return std::make_unique<WheelReader>(
+        options.wheelDevices, WindowSystemInput(),
+        [](const std::string& line) { std::fprintf(stderr, "gyrola: %s\n", line.c_str()); });
 }
 
 }  // namespace gyrola::device

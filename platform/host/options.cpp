@@ -82,7 +82,8 @@ class Reader {
         }
         const bool known = name == "--storage" || name == "--config-dir" || name == "--scale" ||
                            name == "--screen" || name == "--mix-rate" || name == "--script" ||
-                           name == "--screenshot" || name == "--audio-out" || name == "--formats";
+                           name == "--screenshot" || name == "--audio-out" || name == "--formats" ||
+                           name == "--wheel-device";
         if (!known) return Fail(out, "unknown option " + Quoted(name));
         std::string_view value;
         if (inlineValue) {
@@ -122,6 +123,8 @@ class Reader {
             o.storage = value;
         } else if (name == "--config-dir") {
             o.configDir = value;
+        } else if (name == "--wheel-device") {
+            o.wheelDevices.emplace_back(value);
         } else {
             // The headless outputs make no sense on the desktop, so they imply --headless.
             o.headless = true;
@@ -171,6 +174,9 @@ std::string Usage() {
            "  --no-display-power   the display cannot be switched off\n"
            "  --no-mpris           do not offer the player on the session bus (MPRIS) to the\n"
            "                       desktop's media controls; the media keys still work\n"
+           "  --wheel-device PATH  read a rotary encoder, click wheel or button board from\n"
+           "                       its input device (/dev/input/eventN; the 'input' group\n"
+           "                       may read it); may be given more than once\n"
            "  --help               show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
@@ -183,6 +189,11 @@ std::string Usage() {
            "  mouse wheel          one step of the wheel per notch, as Up and Down\n"
            "  media keys           play/pause, stop, next and previous track\n"
            "  F11                  full screen on and off\n"
+           "A wheel device turns the wheel one step per detent (clockwise: as Down), and its\n"
+           "buttons are the keys above: KEY_ENTER the centre, KEY_LEFT, KEY_BACK and KEY_MENU\n"
+           "MENU, KEY_RIGHT PLAY/PAUSE, KEY_UP and KEY_DOWN the wheel, and the media keys.\n"
+           "With no X or Wayland display the player fills the console through SDL's kmsdrm\n"
+           "driver (the 'video' and 'input' groups may use it).\n"
            "On a desktop with a session bus, its media controls (the sound menu, playerctl,\n"
            "a phone through KDE Connect) reach the player as well (MPRIS).\n"
            "The sound goes to PulseAudio's server when one runs, else through SDL's audio;\n"

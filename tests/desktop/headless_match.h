@@ -88,6 +88,14 @@ class HeadlessMatchTest : public DesktopTest {
         auto player = Player(args);
         const std::string window = FaceWindow();
         ASSERT_FALSE(window.empty()) << player->err();
+        ExpectSteps(window, steps, shots);
+        EXPECT_FALSE(player->Wait(std::chrono::milliseconds(0))) << player->err();
+    }
+
+    // Plays `steps` in `window`, and at each compare point waits for it to show what the
+    // headless player showed in `shots` (as HeadlessShots made them).
+    void ExpectSteps(const std::string& window, const std::vector<Step>& steps,
+                     const std::vector<std::filesystem::path>& shots) {
         size_t compared = 0;
         for (size_t i = 0; i < steps.size(); ++i) {
             if (steps[i].act) {
@@ -98,7 +106,6 @@ class HeadlessMatchTest : public DesktopTest {
             ++compared;
             if (steps[i].settles) std::this_thread::sleep_for(SETTLE);
         }
-        EXPECT_FALSE(player->Wait(std::chrono::milliseconds(0))) << player->err();
     }
 
     // Waits up to five seconds for `area` of the window to show what it shows in the

@@ -409,10 +409,25 @@ TEST_F(E2eTest, AnAlbumCutFromOneSinePlaysWithoutAGapAtTheFilesRate) {
     }
 }
 
+// This machine has no DRM device: without a display the run names every way it could have
+// shown the face, and the console's driver asked for by name names what it lacks.
 TEST_F(E2eTest, WithoutADisplayTheDesktopRunSaysSo) {
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "the machine has a DRM device";
     const Outcome o = Run({});
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("\ngyrola: no display: run with --headless"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\ngyrola: no display: "), std::string::npos) << o.err;
+    for (const char* way :
+         {"kmsdrm", "/dev/dri", "'video'", "'input'", "WAYLAND_DISPLAY", "DISPLAY", "--headless"}) {
+        EXPECT_NE(o.err.find(way), std::string::npos) << way << " in " << o.err;
+    }
+    const Outcome console =
+        RunProgram("/usr/bin/env", {"SDL_VIDEODRIVER=kmsdrm", GYROLA_EXECUTABLE, "--storage",
+                                    (dir.path() / "music").string()});
+    EXPECT_EQ(console.status, 1);
+    EXPECT_NE(console.err.find("\ngyrola: cannot open the console: SDL's kmsdrm driver needs a "
+                               "DRM device, and /dev/dri has none"),
+              std::string::npos)
+        << console.err;
 }
 
 }  // namespace

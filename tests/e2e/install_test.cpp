@@ -1,6 +1,6 @@
 // The program as `cmake --install` puts it in place: the executable, its manual page, desktop
-// entry, AppStream data and icons, and the demo library that the installed player browses
-// when there is no music folder.
+// entry, AppStream data and icons, the kiosk's systemd unit, and the demo library that the
+// installed player browses when there is no music folder.
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +32,11 @@ TEST_F(E2eTest, AnInstalledPlayerFindsItsDemoLibrary) {
     EXPECT_TRUE(fs::exists(share / "metainfo" / "org.gyrola.Gyrola.metainfo.xml"));
     const fs::path demo = share / "gyrola" / "demo";
     EXPECT_TRUE(fs::exists(demo / "Harbour Lights" / "01 Morning Tide.mp3"));
+    // The kiosk's unit starts this very program.
+    const std::string unit = ReadFile(prefix / "lib" / "systemd" / "user" / "gyrola-kiosk.service");
+    EXPECT_NE(unit.find("\nExecStart=" + (prefix / "bin" / "gyrola").string() + " --fullscreen "),
+              std::string::npos)
+        << unit;
 
     // No --storage and no music folder in the home folder: the installed demo library.
     const Outcome o =

@@ -81,6 +81,19 @@ for file in applications/gyrola.desktop metainfo/org.gyrola.Gyrola.metainfo.xml 
     [ -f "$share/$file" ] || fail "no $file"
 done
 appstreamcli validate --no-net "$share"/metainfo/*.xml >&2 || fail "AppStream data"
+# The kiosk's unit starts the installed player on the whole screen, again if it dies; systemd
+# reads it without a complaint (its command put where the scratch root holds it).
+unit=$root/usr/lib/systemd/user/gyrola-kiosk.service
+if [ ! -f "$unit" ]; then
+    fail "no usr/lib/systemd/user/gyrola-kiosk.service"
+else
+    grep -qx 'ExecStart=/usr/bin/gyrola --fullscreen $GYROLA_KIOSK_OPTIONS' "$unit" ||
+        fail "the kiosk unit does not start /usr/bin/gyrola --fullscreen"
+    grep -qx 'Restart=on-failure' "$unit" || fail "the kiosk unit does not restart the player"
+    sed "s|=/usr/bin/gyrola|=$player|" "$unit" >"$scratch/gyrola-kiosk.service"
+    verified=$(systemd-analyze verify --man=no "$scratch/gyrola-kiosk.service" 2>&1) &&
+        [ -z "$verified" ] || fail "systemd finds fault with the kiosk unit: $verified"
+fi
 # The manual is the help text: every option the program names is in it.
 manual=$(MANWIDTH=100 man -l "$share/man/man6/gyrola.6.gz" 2>/dev/null)
 for option in $("$player" --help | grep -o -- '--[a-z-]*' | sort -u); do

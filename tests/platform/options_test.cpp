@@ -30,7 +30,8 @@ TEST(OptionsTest, DefaultsAreADesktopDeviceOfTheHandheldsSize) {
 TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
     const CommandLine c =
         Parse({"--storage", "/music", "--config-dir=/cfg", "--scale", "3", "--screen", "480x640",
-               "--no-display-power", "--no-mpris", "--no-resume", "--headless"});
+               "--no-display-power", "--no-mpris", "--no-resume", "--wheel-device",
+               "/dev/input/event1", "--wheel-device=/dev/input/event2", "--headless"});
     ASSERT_EQ(c.action, Action::Run) << c.error;
     EXPECT_EQ(c.options.storage, "/music");
     EXPECT_EQ(c.options.configDir, "/cfg");
@@ -40,6 +41,8 @@ TEST(OptionsTest, EveryOptionFillsTheDeviceOptions) {
     EXPECT_FALSE(c.options.displayPowerEscape);
     EXPECT_FALSE(c.options.mediaControl);
     EXPECT_FALSE(c.options.resume);
+    EXPECT_EQ(c.options.wheelDevices,
+              (std::vector<std::filesystem::path>{"/dev/input/event1", "/dev/input/event2"}));
     EXPECT_TRUE(c.options.headless);
     EXPECT_FALSE(c.options.singleInstance);  // a headless device never meets the desktop's
 }
@@ -64,9 +67,10 @@ TEST(OptionsTest, HelpAndVersionWinOverWhatFollows) {
     EXPECT_EQ(Parse({"--bogus", "--help"}).action, Action::Error);
     EXPECT_EQ(VersionLine(), "gyrola 1.5.0");
     const std::string usage = Usage();
-    for (const char* option : {"--storage", "--config-dir", "--scale", "--screen", "--headless",
-                               "--script", "--screenshot", "--audio-out", "--no-display-power",
-                               "--no-mpris", "--no-resume", "--help", "--version"}) {
+    for (const char* option :
+         {"--storage", "--config-dir", "--scale", "--screen", "--headless", "--script",
+          "--screenshot", "--audio-out", "--no-display-power", "--no-mpris", "--no-resume",
+          "--wheel-device", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     // The keys of the window, each with the button it stands for.
@@ -91,6 +95,7 @@ TEST(OptionsTest, BadArgumentsGiveOneLineNamingTheOption) {
         {{"music"}, "unexpected argument 'music'"},
         {{"--"}, "unexpected argument '--'"},
         {{"--storage"}, "--storage needs a value"},
+        {{"--wheel-device"}, "--wheel-device needs a value"},
         {{"--storage="}, "--storage needs a value"},
         {{"--script", "--headless"}, "--script needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},

@@ -10,6 +10,7 @@
 
 #include "host/quote.h"
 #include "host/sdl/end_signal.h"
+#include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_library.h"
 #include "win/user.h"
@@ -21,17 +22,11 @@ namespace {
 // The screen saver is held off for this long after the device last asked to stay awake.
 constexpr std::uint64_t kAwakeMs = 60'000;
 
+// The desktop entry's name, which the window names as its own.
+constexpr const char* kAppId = "gyrola";
+
 // The largest window side a display takes: X11 sizes are 16-bit signed.
 constexpr int kMaxWindowSide = 32767;
-
-// Whether the environment names a display at all, or a driver (SDL_VIDEODRIVER, as tests do).
-bool NamesADisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
 
 // SDL falls back to a driver without any display when no real one opens; such a window is
 // seen by nobody, so it counts only when asked for by name (SDL_VIDEODRIVER, as tests do).
@@ -42,6 +37,12 @@ bool HasDisplay() {
     if (name != "offscreen" && name != "dummy") return true;
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return asked && name == asked;
+}
+
+// SDL's reason for the last failure; some of its failures leave none.
+std::string SdlError() {
+    const char* error = SDL_GetError();
+    return error && *error ? error : "SDL gave no reason";
 }
 
 }  // namespace
@@ -61,27 +62,41 @@ std::unique_ptr<SdlHost> SdlHost::Open(Clock& clock, const Screen& screen,
 
 std::string SdlHost::Start(WindowPlacement placement) {
     if (std::string why; !LoadSdl(&why)) return why;
-    // The player decides when the screen saver may start (KeepAwake), not SDL. The window is
-    // drawn in software: the screen is small, and no graphics driver is needed.
+    // The player decides when the screen saver may start (KeepAwake), not SDL.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A Wayland compositor matches the window with the desktop entry (gyrola.desktop) by its app
+    // id: SDL reads it from the hint, and SDL 2.26 from the environment.
+    SDL_SetHint("SDL_APP_ID", kAppId);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
+    if (!NamesADisplay()) {
+        if (!HasDrmDevice()) return NoDisplayMessage();
+        // No window system: the bare console, through SDL's kmsdrm driver.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+    }
     const bool init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     sdlStarted_ = init;
     if (init) TakeHangUpAsEnd();
-    if (!NamesADisplay()) {
-        return "no display: run with --headless (and --script FILE), or under a virtual "
-               "display such as xvfb-run";
-    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!init && asked && IsConsoleDriver(asked)) return ConsoleFailureMessage(SdlError());
     const char* display = std::getenv("DISPLAY");
     std::string cannot = "cannot open the display";  // appended: g++ 12 misjudges " " + string
     if (display && *display) {
         cannot += ' ';
         cannot += Quoted(display);
     }
-    if (!init) return cannot + ": " + SDL_GetError();
+    if (!init) return cannot + ": " + SdlError();
     if (!HasDisplay()) {
         return cannot + ": SDL found only its '" + SDL_GetCurrentVideoDriver() + "' driver";
     }
+    // The window is drawn in software: the screen is small. Where SDL's driver takes the
+    // program's own pixels (X11), no graphics driver is needed; elsewhere SDL hands them on
+    // through a renderer of its own, without which the window has no surface at all.
+    if (TakesOwnPixels(SDL_GetCurrentVideoDriver())) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // The console has one screen and no windows: the face fills it.
+    console_ = IsConsoleDriver(SDL_GetCurrentVideoDriver());
+    if (console_) placement.fullscreen = true;
     windowScale_ = placement.scale;
     if (windowScale_ <= 0) {
         SDL_Rect usable{0, 0, screen_.width, screen_.height};
@@ -112,9 +127,9 @@ std::string SdlHost::Start(WindowPlacement placement) {
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window_ = SDL_CreateWindow("Gyrola", place.x, place.y, place.w, place.h, flags);
-    if (!window_) return window + SDL_GetError();
+    if (!window_) return window + SdlError();
     const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return window + SDL_GetError();
+    if (!surface) return window + SdlError();
     Layout(surface->w, surface->h);
     frame_ = SDL_CreateRGBSurfaceWithFormat(0, screen_.width, screen_.height, 32,
                                             SDL_PIXELFORMAT_RGB888);
@@ -233,7 +248,7 @@ void SdlHost::Handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
             // F11 is the desktop's, not the device's: full screen on and off.
             if (event.key.keysym.sym == SDLK_F11) {
-                if (!event.key.repeat) SetFullscreen(!fullscreen_);
+                if (!event.key.repeat && !console_) SetFullscreen(!fullscreen_);
             } else if (const auto command = AppCommandFor(event.key.keysym.sym)) {
                 // A media key held down gives one command, not one per repeat.
                 if (!event.key.repeat && input_.appCommand) input_.appCommand(*command);

@@ -83,6 +83,7 @@ class SdlHost final : public Host {
     SDL_Surface* frame_ = nullptr;  // the screen at 1:1, blitted scaled into the window
     int windowScale_ = 1;           // the window's zoom when it does not cover the display
     bool fullscreen_ = false;       // the window covers the display
+    bool console_ = false;          // on the bare console (kmsdrm): always full screen
     int areaWidth_ = 0;             // the window's size in pixels, as last laid out
     int areaHeight_ = 0;
     FaceLayout face_;                          // where the screen shows in the window
