@@ -23,6 +23,12 @@ namespace {
 constexpr int kIoBufferBytes = 32 * 1024;
 // Damaged packets in a row that are skipped before the data counts as ended.
 constexpr int kMostBadPackets = 256;
+// Rates a file may play at: the outputs and the resampler take no others.
+constexpr int kLeastRate = 1000;
+constexpr int kMostRate = 768000;
+// Frames a track may say it holds (years of sound): a larger figure is damage, and any time
+// within it stays far from the limits of 64-bit arithmetic.
+constexpr std::int64_t kMostFrames = std::int64_t{1} << 48;
 // Keys of the format context's metadata that come from the file's type box, not its tags.
 constexpr std::array<std::string_view, 3> kNotTags = {"major_brand", "minor_version",
                                                       "compatible_brands"};
@@ -211,8 +217,9 @@ bool Mp4Decoder::Start(const std::string& why, FMOD_ERRORS& error) {
         Fail(why);  // the file is passed over
         return false;
     }
-    if (!OpenStream(error) || !NextFrame() || frame_->sample_rate <= 0 ||
-        stream_->time_base.num <= 0 || stream_->time_base.den <= 0) {
+    if (!OpenStream(error) || !NextFrame() || frame_->sample_rate < kLeastRate ||
+        frame_->sample_rate > kMostRate || stream_->time_base.num <= 0 ||
+        stream_->time_base.den <= 0) {
         if (source_.failed()) error = FMOD_ERR_FILE_BAD;
         Fail("no audio could be decoded");
         return false;
@@ -223,8 +230,8 @@ bool Mp4Decoder::Start(const std::string& why, FMOD_ERRORS& error) {
     rate_ = frame_->sample_rate;
     if (stream_->codecpar->codec_id == AV_CODEC_ID_AAC) {
         // Each AAC frame overlaps the one before: a seek decodes two frames first.
-        preroll_ = 2 * std::max(stream_->codecpar->frame_size, 1024) * rate_ /
-                   std::max(stream_->codecpar->sample_rate, 1);
+        const std::int64_t frameSize = std::clamp(stream_->codecpar->frame_size, 1024, 8192);
+        preroll_ = 2 * frameSize * rate_ / std::clamp(stream_->codecpar->sample_rate, 1, rate_);
     }
     ReadTags();
     const AVDictionaryEntry* smpb = av_->av_dict_get(format_->metadata, "iTunSMPB", nullptr, 0);
@@ -233,7 +240,7 @@ bool Mp4Decoder::Start(const std::string& why, FMOD_ERRORS& error) {
         if (!trimmedStart_) lead_ = gapless->delay;
         length_ = gapless->length;
     } else if (stream_->duration > 0) {
-        length_ = Frames(stream_->duration);
+        length_ = std::clamp<std::int64_t>(Frames(stream_->duration), 0, kMostFrames);
     } else {
         // A track that does not say its length: decoded to its end to know it.
         length_ = std::numeric_limits<std::int64_t>::max();
@@ -272,10 +279,14 @@ bool Mp4Decoder::NextFrame() {
             if (frame_->nb_samples > 0 && frame_->ch_layout.nb_channels > 0) return true;
             continue;
         }
-        if (got == AVERROR_EOF || draining_) return false;
+        if (got == AVERROR_EOF || (got == AVERROR(EAGAIN) && draining_)) return false;
+        // A damaged packet is passed over, as long as the ones after it decode.
         if (got != AVERROR(EAGAIN)) {
-            FailWith(got);
-            return false;
+            if (++badPackets > kMostBadPackets) {
+                FailWith(got);
+                return false;
+            }
+            continue;
         }
         const int read = av_->av_read_frame(format_, packet_);
         if (read < 0) {
@@ -299,7 +310,6 @@ bool Mp4Decoder::NextFrame() {
         }
         const int sent = av_->avcodec_send_packet(codec_, packet_);
         av_->av_packet_unref(packet_);
-        // A damaged packet is passed over, as long as the ones after it decode.
         if (sent < 0 && sent != AVERROR(EAGAIN) && ++badPackets > kMostBadPackets) {
             FailWith(sent);
             return false;
@@ -312,7 +322,9 @@ std::span<const float> Mp4Decoder::Decode(std::span<float> room) {
         if (!pending_ && !NextFrame()) break;
         pending_ = false;
         if (!placed_) {
-            position_ = frame_->pts == AV_NOPTS_VALUE ? target_ : Frames(frame_->pts) - lead_;
+            position_ = frame_->pts == AV_NOPTS_VALUE
+                            ? target_
+                            : std::clamp(Frames(frame_->pts), -kMostFrames, kMostFrames) - lead_;
             placed_ = true;
         }
         const std::int64_t start = position_;

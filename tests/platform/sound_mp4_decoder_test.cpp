@@ -251,6 +251,29 @@ TEST(SoundMp4DecoderTest, AFileCutShortEndsAtTheCut) {
     EXPECT_EQ(error, FMOD_ERR_FILE_FORMAT);
 }
 
+TEST(SoundMp4DecoderTest, DamagedPacketsArePlayedThrough) {
+    // Bytes overwritten in the middle of the sound: the packets there decode to noise or are
+    // passed over, and the rest plays on to the end.
+    for (const Case& c : {Cases()[0], Cases()[3]}) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = test::ReadFile(Fixture(c));
+        std::mt19937 random(11);
+        for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 600; ++i) {
+            bytes[i] = static_cast<char>(random());
+        }
+        test::TempDir dir;
+        const fs::path path = dir.path() / "damaged.m4a";
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        auto decoder = Open(path);
+        ASSERT_NE(decoder, nullptr);
+        const auto all = ReadAll(*decoder);
+        EXPECT_TRUE(decoder->ended());
+        EXPECT_FALSE(decoder->fileFailed());
+        EXPECT_GT(std::int64_t(all.size() / 2), decoder->length() - 4 * c.block);
+        EXPECT_LE(std::int64_t(all.size() / 2), decoder->length());
+    }
+}
+
 TEST(SoundMp4DecoderTest, NothingButAacAndAlacInMp4IsTaken) {
     test::TempDir dir;
     const auto write = [&](const std::string& name, const std::string& bytes) {
