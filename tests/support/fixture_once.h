@@ -9,8 +9,9 @@
 namespace gyrola::test {
 
 /// The file `name` in the build folder's fixtures/`folder`, made by `make(path)` unless it is
-/// there already. Each process writes a temporary file of its own and renames it into place,
-/// so that test processes running at once never see half a file.
+/// there already. Each process writes a temporary file of its own and links it into place
+/// unless another got there first, so that test processes running at once never see half a
+/// file, nor lose one they have open to another's copy.
 template <typename Make>
 std::filesystem::path FixtureOnce(const std::filesystem::path& folder, const std::string& name,
                                   Make make) {
@@ -20,7 +21,9 @@ std::filesystem::path FixtureOnce(const std::filesystem::path& folder, const std
     std::filesystem::create_directories(dir);
     const auto temp = dir / (name + "." + std::to_string(getpid()) + ".partial");
     make(temp);
-    std::filesystem::rename(temp, path);
+    std::error_code taken;  // another process's copy is there already: it stays
+    std::filesystem::create_hard_link(temp, path, taken);
+    std::filesystem::remove(temp);
     return path;
 }
 
