@@ -20,7 +20,8 @@ namespace gyrola::device::sound {
 
 namespace {
 
-constexpr int kIoBufferBytes = 32 * 1024;
+// Beside the file source's own read-ahead: what is read past a failure stays small.
+constexpr int kIoBufferBytes = 8 * 1024;
 // Damaged packets in a row that are skipped before the data counts as ended.
 constexpr int kMostBadPackets = 256;
 // Rates a file may play at: the outputs and the resampler take no others.

@@ -249,6 +249,14 @@ TEST(SoundMp4DecoderTest, AFileCutShortEndsAtTheCut) {
     FMOD_ERRORS error = FMOD_ERR_NONE;
     EXPECT_EQ(Open(cut(Fixture(c), "end.m4a"), &error), nullptr);
     EXPECT_EQ(error, FMOD_ERR_FILE_FORMAT);
+    // A file that can no longer be read (its storage gone) ends with what was read ahead, and
+    // says so; a seek on it fails.
+    auto gone = Open(front);
+    ASSERT_NE(gone, nullptr);
+    gone->FailFile();
+    EXPECT_LT(ReadAll(*gone).size(), all.size() / 2);
+    EXPECT_TRUE(gone->fileFailed());
+    EXPECT_FALSE(gone->Seek(0));
 }
 
 TEST(SoundMp4DecoderTest, DamagedPacketsArePlayedThrough) {
