@@ -4,6 +4,12 @@
 
 namespace gyrola::device {
 
+namespace {
+
+constexpr std::size_t kMostBlockBytes = std::size_t{128} << 20;
+
+}  // namespace
+
 const FfmpegCalls* LoadFfmpeg(std::string* why) {
     return LoadRunTimeCalls<FfmpegCalls>(
         [](FfmpegCalls& calls, std::string& failure) {
@@ -27,9 +33,13 @@ const FfmpegCalls* LoadFfmpeg(std::string* why) {
 #undef GYROLA_FIND_FORMAT
 #undef GYROLA_FIND_CODEC
 #undef GYROLA_FIND_UTIL
+            if (!failure.empty()) return;
             // The libraries' own messages would go to stderr: their failures are said once,
             // through the decoder's trace line, instead.
-            if (failure.empty()) calls.av_log_set_level(AV_LOG_QUIET);
+            calls.av_log_set_level(AV_LOG_QUIET);
+            // A count in a damaged file can ask the demuxer for gigabytes, which it would zero:
+            // no one block may be larger than the index of a track of a day and more.
+            calls.av_max_alloc(kMostBlockBytes);
         },
         why);
 }

@@ -50,6 +50,7 @@ extern "C" {
     X(av_free)                 \
     X(av_log_set_level)        \
     X(av_malloc)               \
+    X(av_max_alloc)            \
     X(av_rescale_q)            \
     X(av_strdup)               \
     X(av_strerror)
