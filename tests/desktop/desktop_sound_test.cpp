@@ -13,6 +13,7 @@
 #include "support/album_check.h"
 #include "support/face_points.h"
 #include "support/fixture_once.h"
+#include "support/mixed_album.h"
 #include "support/monitor_recording.h"
 #include "support/pulse_server.h"
 #include "support/read_file.h"
@@ -227,6 +228,50 @@ TEST_F(DesktopSoundTest, ThroughASoundServerAPauseAndAResumeAreHeardAtOnceWithou
         EXPECT_GT(resumeMs, -kClockMs);
     }
     EXPECT_FALSE(player->Wait(0ms)) << player->err();
+}
+
+// An album of mixed formats and rates through the sound server, at the sink's 44.1 kHz: in its
+// order, with no silence and no step at its joins above its tones' own.
+TEST_F(DesktopSoundTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughASoundServerWithoutAGap) {
+    std::string why;
+    const auto pulse = PulseServer::Start(&why);
+    if (!pulse) GTEST_SKIP() << why;
+    Place(MixedAlbum());
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const auto silence = pulse->Silence(kAlbumRate);
+        const MonitorRecording recording(*pulse, kAlbumRate);
+        ASSERT_TRUE(recording.AwaitRunning());
+        auto player = SoundPlayer(pulse->ClientEnv());
+        const std::string window = FaceWindow();
+        ASSERT_FALSE(window.empty()) << player->err();
+        const int underruns = pulse->Underruns();
+        ASSERT_TRUE(PlayFolder(window));
+        // Until the album (6 s) and a little more have been heard since its first sound.
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        MixedHeard heard;
+        while (std::chrono::steady_clock::now() < end) {
+            const auto left = Left(recording.Samples());
+            const auto sound = std::find_if(left.begin(), left.end(),
+                                            [](std::int16_t s) { return std::abs(s) > 100; });
+            if (sound != left.end() && left.end() - sound > 7 * kAlbumRate) {
+                heard = HearMixedAlbum(left, kAlbumRate);
+                break;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        const std::vector<int> tones(std::begin(kMixedTones), std::end(kMixedTones));
+        const bool whole =
+            heard.tones == tones && heard.longestGap <= 1 && heard.largestStep <= kMixedLargestStep;
+        if (!whole && pulse->Underruns() > underruns) continue;
+        EXPECT_EQ(heard.tones, tones);
+        EXPECT_LE(heard.longestGap, 1u);
+        EXPECT_LE(heard.largestStep, kMixedLargestStep);
+        EXPECT_NEAR(static_cast<double>(heard.frames) / kAlbumRate, 6.0, 0.01);
+        EXPECT_FALSE(player->Wait(0ms)) << player->err();
+        return;
+    }
+    FAIL() << "the sound server ran dry in every attempt: the machine is too busy to tell";
 }
 
 }  // namespace
