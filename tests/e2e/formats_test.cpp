@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,68 @@ TEST_F(FormatsE2eTest, AFolderOfEveryFormatListsTagsAndPlaysEndToEndWithoutAGap)
     const auto after = heard->samples.begin() + static_cast<long>(2 * frame);
     EXPECT_TRUE(std::all_of(after, heard->samples.end(), [](std::int16_t s) { return s == 0; }))
         << "nothing after the album";
+}
+
+// What a file holds decides how it plays, not its name: a FLAC file named .mp3 and an MP3 named
+// .flac both play; a file of each format cut short plays what is left; a file of no bytes or
+// of noise under every music name is passed over; and the queue ends as it does, no hang.
+TEST_F(FormatsE2eTest, WhatAFileHoldsDecidesHowItPlaysNotItsName) {
+    const fs::path folder = dir.path() / "music" / "Odd";
+    fs::create_directories(folder);
+    const fixtures::Pcm second = Sweep(kRate);  // one second of sound
+    const auto track = [](const std::string& extension) {
+        return Track{"", extension, {"Odd", "", "", ""}, kRate, false};
+    };
+    Encode(second, track(".flac"), folder / "01 Flac.mp3", false);
+    fixtures::MakeMp3(folder / "02 Mp3.flac", {.rate = 44100, .frames = 44100});
+    std::mt19937 noise(7);
+    int n = 3;
+    for (const std::string extension : {".flac", ".ogg", ".opus", ".m4a", ".mp3"}) {
+        // Cut to half: what is left plays, or the file is passed over.
+        const fs::path whole = dir.path() / ("whole" + extension);
+        if (extension == ".mp3") {
+            fixtures::MakeMp3(whole, {.rate = 44100, .frames = 44100});
+        } else {
+            Encode(second, track(extension), whole, false);
+        }
+        std::string bytes = ReadFile(whole);
+        bytes.resize(bytes.size() / 2);
+        const auto name = [&](const std::string& what) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%02d ", n++);
+            return folder / (number + what + extension);
+        };
+        std::ofstream(name("cut"), std::ios::binary) << bytes;
+        std::ofstream(name("empty"), std::ios::binary);
+        std::string random(4096, '\0');
+        for (char& c : random) c = static_cast<char>(noise());
+        std::ofstream(name("noise"), std::ios::binary) << random;
+    }
+    const fs::path wav = dir.path() / "odd.wav";
+    const Outcome o = Run(
+        {"--headless", "--mix-rate", std::to_string(kRate), "--audio-out", wav.string(), "--script",
+         Script("wait 500\n" + Screenshot("start") + CENTRE + "wait 100\n" + CENTRE + "wait 100\n" +
+                CENTRE + "wait 12000\n" + Screenshot("end"))
+             .string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto heard = ReadWav(wav);
+    ASSERT_TRUE(heard);
+    const auto left = Left(heard->samples);
+    const auto first = std::find_if(left.begin(), left.end(), [](std::int16_t s) { return s; });
+    const auto last = std::find_if(left.rbegin(), left.rend(), [](std::int16_t s) { return s; });
+    ASSERT_NE(first, left.end());
+    const double seconds = double(last.base() - first) / kRate;
+    // The two whole files, and at most half of each of the five cut ones.
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_LE(seconds, 2.0 + 5 * 0.5 + 0.1);
+    // At the end the main menu is back with "Explore" selected, as at the start: the status bar
+    // and the first row are the same picture.
+    const auto start = ReadPng(Shot("start"));
+    const auto end = ReadPng(Shot("end"));
+    ASSERT_TRUE(start && end);
+    const RECT statusAndFirstRow = {STATUS_PANEL.left, STATUS_PANEL.top, STATUS_PANEL.right,
+                                    LIST_PANEL.top + LIST_ITEM_HEIGHT};
+    EXPECT_EQ(Crop(*start, statusAndFirstRow).pixels, Crop(*end, statusAndFirstRow).pixels);
 }
 
 // An album that mixes formats and rates (an MP3 at 44.1 kHz, a FLAC at 48 kHz, an Opus file)
