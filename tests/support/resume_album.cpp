@@ -20,7 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string TrackName(int n) {
-    return "0" + std::to_string(n + 1) + ".mp3";
+    std::string name = "0";  // appended, not `"0" + string`, which g++ 12 misjudges (-Wrestrict)
+    name += std::to_string(n + 1);
+    name += ".mp3";
+    return name;
 }
 
 fs::path Track(int n) {
