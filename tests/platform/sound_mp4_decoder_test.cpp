@@ -346,20 +346,9 @@ TEST_F(SoundMp4StreamTest, PlaysToItsEndAsFfmpegDecodesIt) {
         FSOUND_Stream_Open(Place(file, "song.m4a").c_str(), kPlayerStreamMode, 0, 0);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(FSOUND_Stream_GetLengthMs(stream), 3000);
-    int count = 0;
-    ASSERT_TRUE(FSOUND_Stream_GetNumTagFields(stream, &count));
-    std::map<std::string, std::string> tags;
-    for (int i = 0; i < count; ++i) {
-        FSOUND_TAGFIELD_TYPE type{};
-        const char* name = nullptr;
-        const void* value = nullptr;
-        int length = 0;
-        ASSERT_TRUE(FSOUND_Stream_GetTagField(stream, i, &type, &name, &value, &length));
-        EXPECT_EQ(type, FSOUND_TAGFIELD_VORBISCOMMENT);
-        tags[name] = std::string(static_cast<const char*>(value), std::size_t(length));
-    }
-    EXPECT_EQ(tags["TITLE"], "Ünterwegs");
-    EXPECT_EQ(tags["ARTIST"], "فيروز");
+    const auto fields = StreamTagFields(stream);
+    EXPECT_EQ(CountOf(fields, "TITLE=Ünterwegs"), 1);
+    EXPECT_EQ(CountOf(fields, "ARTIST=فيروز"), 1);
 
     const std::size_t start = host_->heardFrames();
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);

@@ -264,26 +264,9 @@ TEST(SoundOpusDecoderTest, PlaysThroughTheLibraryBitExactToOpusdec) {
                 FSOUND_Stream_Open("\\track.opus", test::kPlayerStreamMode, 0, 0);
             ASSERT_NE(stream, nullptr);
             EXPECT_EQ(FSOUND_Stream_GetLengthMs(stream), int(frames * 1000 / kOpusRate));
-            int count = 0;
-            ASSERT_TRUE(FSOUND_Stream_GetNumTagFields(stream, &count));
-            std::vector<TagField> tags;
-            for (int i = 0; i < count; ++i) {
-                FSOUND_TAGFIELD_TYPE type{};
-                const char* name = nullptr;
-                const void* value = nullptr;
-                int length = 0;
-                ASSERT_TRUE(FSOUND_Stream_GetTagField(stream, i, &type, &name, &value, &length));
-                EXPECT_EQ(type, FSOUND_TAGFIELD_VORBISCOMMENT);
-                tags.push_back(
-                    {name, std::string(static_cast<const char*>(value), std::size_t(length))});
-            }
+            const auto fields = test::StreamTagFields(stream);
             for (const TagField& tag : kTags) {
-                EXPECT_EQ(std::count_if(tags.begin(), tags.end(),
-                                        [&](const TagField& t) {
-                                            return t.name == tag.name && t.value == tag.value;
-                                        }),
-                          1)
-                    << tag.name << "=" << tag.value;
+                EXPECT_EQ(test::CountOf(fields, tag.name + "=" + tag.value), 1);
             }
             FSOUND_Stream_SetEndCallback(
                 stream,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sound_test_host.h"
 #include "support/album_check.h"
@@ -156,5 +157,29 @@ class SoundTest : public ::testing::Test {
     std::unique_ptr<TestDevice> device_;
     SoundTestHost* host_ = nullptr;
 };
+
+/// The tag fields of an open stream, each "NAME=value", each checked to be a Vorbis comment.
+inline std::vector<std::string> StreamTagFields(FSOUND_STREAM* stream) {
+    int count = 0;
+    EXPECT_TRUE(FSOUND_Stream_GetNumTagFields(stream, &count));
+    std::vector<std::string> fields;
+    for (int i = 0; i < count; ++i) {
+        FSOUND_TAGFIELD_TYPE type{};
+        const char* name = nullptr;
+        const void* value = nullptr;
+        int length = 0;
+        EXPECT_TRUE(FSOUND_Stream_GetTagField(stream, i, &type, &name, &value, &length));
+        if (!name || !value) continue;
+        EXPECT_EQ(type, FSOUND_TAGFIELD_VORBISCOMMENT);
+        fields.push_back(std::string(name) + "=" +
+                         std::string(static_cast<const char*>(value), std::size_t(length)));
+    }
+    return fields;
+}
+
+/// How many of `fields` are `field`.
+inline long CountOf(const std::vector<std::string>& fields, const std::string& field) {
+    return std::count(fields.begin(), fields.end(), field);
+}
 
 }  // namespace gyrola::test

@@ -346,19 +346,7 @@ TEST_F(SoundVorbisStreamTest, PlaysTheFileToItsEndWithItsLengthAndTags) {
         FSOUND_Stream_Open(Place(Stereo44k(), "sweep.ogg").c_str(), kPlayerStreamMode, 0, 0);
     ASSERT_NE(stream, nullptr) << FSOUND_GetError();
     EXPECT_EQ(FSOUND_Stream_GetLengthMs(stream), int(reference.size() / 2 * 1000 / 44100));
-    int count = 0;
-    ASSERT_TRUE(FSOUND_Stream_GetNumTagFields(stream, &count));
-    std::vector<std::string> fields;
-    for (int i = 0; i < count; ++i) {
-        FSOUND_TAGFIELD_TYPE type{};
-        const char* name = nullptr;
-        const void* value = nullptr;
-        int length = 0;
-        ASSERT_TRUE(FSOUND_Stream_GetTagField(stream, i, &type, &name, &value, &length));
-        EXPECT_EQ(type, FSOUND_TAGFIELD_VORBISCOMMENT);
-        fields.push_back(std::string(name) + "=" +
-                         std::string(static_cast<const char*>(value), std::size_t(length)));
-    }
+    const auto fields = StreamTagFields(stream);
     EXPECT_NE(std::find(fields.begin(), fields.end(), "ARTIST=山田 花子"), fields.end());
     EXPECT_NE(std::find(fields.begin(), fields.end(), "GENRE=طرب"), fields.end());
     EXPECT_NE(std::find(fields.begin(), fields.end(), kTags[0]), fields.end());
