@@ -325,6 +325,45 @@ TEST_F(FormatsE2eTest, WhatAFileHoldsDecidesHowItPlaysNotItsName) {
     EXPECT_EQ(Crop(*start, statusAndFirstRow).pixels, Crop(*end, statusAndFirstRow).pixels);
 }
 
+// With --formats mp3 the player lists and plays as the handheld did: a folder of every format
+// shows, and plays, exactly as the same folder holding its MP3 files alone.
+TEST_F(FormatsE2eTest, WithFormatsMp3AFolderShowsAndPlaysItsMp3FilesAlone) {
+    const fixtures::Pcm second = Sweep(kRate);
+    const auto track = [](const std::string& extension) {
+        return Track{"", extension, {"Odd", "", "", ""}, kRate, false};
+    };
+    const auto fill = [&](const fs::path& folder, bool others) {
+        fs::create_directories(folder / "Sub.flac");  // a folder of a music name is a folder
+        fixtures::MakeMp3(folder / "b.mp3", {.rate = 44100, .frames = 44100});
+        fixtures::MakeMp3(folder / "D.MP3", {.rate = 44100, .frames = 22050, .toneHz = 660});
+        if (!others) return;
+        for (const std::string extension : {".flac", ".ogg", ".opus", ".m4a"}) {
+            Encode(second, track(extension), folder / ("a" + extension), false);
+            Encode(second, track(extension), folder / ("c" + extension), false);
+        }
+    };
+    fill(dir.path() / "all" / "Album", true);
+    fill(dir.path() / "mp3" / "Album", false);
+    const auto run = [&](const std::string& storage, std::vector<std::string> extra) {
+        const std::string script = "wait 500\n" + CENTRE + "wait 100\n" + CENTRE + "wait 100\n" +
+                                   Screenshot(storage + "_list") + Turn(1) + CENTRE + "wait 500\n" +
+                                   Screenshot(storage + "_playing") + "wait 2000\n";
+        extra.insert(extra.end(), {"--headless", "--storage", (dir.path() / storage).string(),
+                                   "--script", Script(script).string(), "--audio-out",
+                                   (dir.path() / (storage + ".wav")).string()});
+        return Run(extra);
+    };
+    ASSERT_EQ(run("all", {"--formats", "mp3"}).status, 0);
+    ASSERT_EQ(run("mp3", {}).status, 0);
+    for (const char* shot : {"_list", "_playing"}) {
+        const auto all = ReadPng(Shot(std::string("all") + shot));
+        const auto mp3 = ReadPng(Shot(std::string("mp3") + shot));
+        ASSERT_TRUE(all && mp3);
+        EXPECT_EQ(all->pixels, mp3->pixels) << shot;
+    }
+    EXPECT_EQ(ReadFile(dir.path() / "all.wav"), ReadFile(dir.path() / "mp3.wav"));
+}
+
 // An album that mixes formats and rates (an MP3 at 44.1 kHz, a FLAC at 48 kHz, an Opus file)
 // plays through in its order, with no silence and no step at its joins above its tones' own.
 TEST_F(FormatsE2eTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughWithoutAGapOrAClick) {
