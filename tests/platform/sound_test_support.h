@@ -40,6 +40,17 @@ constexpr int kDecoderLastBits = 0;
 constexpr int kDecoderLastBits = 1;
 #endif
 
+/// How far a format library's float decode may stand from its reference decoder's (flac,
+/// oggdec, opusdec, ffmpeg), which the tests run as the build machine's own programs. Where
+/// both are the machine's, the same library code decodes both to the bit. A cross build's
+/// tests run under qemu with the target's libraries, whose vector code rounds the last bit of
+/// a float otherwise than the build machine's: within one step of 16 bits.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr float kReferenceFloatTolerance = 0;
+#else
+constexpr float kReferenceFloatTolerance = 1.0f / 32768;
+#endif
+
 /// The largest difference between `a` and the samples of `b` from `from` on, over `a`'s
 /// length (b holds at least as many).
 inline int LargestDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b,

@@ -105,6 +105,8 @@ std::vector<std::int16_t> Reference(const fs::path& ogg) {
 // exactly halfway between two goes to the even one on amd64 and up elsewhere (the library's
 // conversion differs by CPU), so either is taken as the same.
 bool Same16(float v, std::int16_t want) {
+    // The target's library on a cross build: within a step (kReferenceFloatTolerance).
+    if (kReferenceFloatTolerance > 0 && std::abs(double(v * 32768.f) - want) <= 1.5) return true;
     const double scaled = double(v * 32768.f);
     const double low = std::clamp(std::floor(scaled), -32768.0, 32767.0);
     const double high = std::clamp(std::ceil(scaled), -32768.0, 32767.0);
