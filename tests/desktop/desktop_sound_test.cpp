@@ -231,13 +231,13 @@ TEST_F(DesktopSoundTest, ThroughASoundServerAPauseAndAResumeAreHeardAtOnceWithou
 }
 
 // An album of mixed formats and rates through the sound server, at the sink's 44.1 kHz: in its
-// order, with no silence and no step at its joins above its tones' own.
+// order, with no silence, and the FLAC converted to that rate its tone to its edges.
 TEST_F(DesktopSoundTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughASoundServerWithoutAGap) {
     std::string why;
     const auto pulse = PulseServer::Start(&why);
     if (!pulse) GTEST_SKIP() << why;
     Place(MixedAlbum());
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    for (int attempt = 1; attempt <= 5; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const auto silence = pulse->Silence(kAlbumRate);
         const MonitorRecording recording(*pulse, kAlbumRate);
@@ -247,14 +247,14 @@ TEST_F(DesktopSoundTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughASoundServerWi
         ASSERT_FALSE(window.empty()) << player->err();
         const int underruns = pulse->Underruns();
         ASSERT_TRUE(PlayFolder(window));
-        // Until the album (6 s) and a little more have been heard since its first sound.
+        // Until the album and a second more have been heard since its first sound.
         const auto end = std::chrono::steady_clock::now() + 60s;
         MixedHeard heard;
         while (std::chrono::steady_clock::now() < end) {
             const auto left = Left(recording.Samples());
             const auto sound = std::find_if(left.begin(), left.end(),
                                             [](std::int16_t s) { return std::abs(s) > 100; });
-            if (sound != left.end() && left.end() - sound > 7 * kAlbumRate) {
+            if (sound != left.end() && left.end() - sound > (kMixedAlbumSeconds + 1) * kAlbumRate) {
                 heard = HearMixedAlbum(left, kAlbumRate);
                 break;
             }
@@ -262,12 +262,12 @@ TEST_F(DesktopSoundTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughASoundServerWi
         }
         const std::vector<int> tones(std::begin(kMixedTones), std::end(kMixedTones));
         const bool whole =
-            heard.tones == tones && heard.longestGap <= 1 && heard.largestStep <= kMixedLargestStep;
+            heard.tones == tones && heard.longestGap <= 1 && heard.flacError <= kMixedFlacError;
         if (!whole && pulse->Underruns() > underruns) continue;
         EXPECT_EQ(heard.tones, tones);
         EXPECT_LE(heard.longestGap, 1u);
-        EXPECT_LE(heard.largestStep, kMixedLargestStep);
-        EXPECT_NEAR(static_cast<double>(heard.frames) / kAlbumRate, 6.0, 0.01);
+        EXPECT_LE(heard.flacError, kMixedFlacError);
+        EXPECT_NEAR(static_cast<double>(heard.frames) / kAlbumRate, kMixedAlbumSeconds, 0.01);
         EXPECT_FALSE(player->Wait(0ms)) << player->err();
         return;
     }

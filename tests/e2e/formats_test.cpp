@@ -365,7 +365,8 @@ TEST_F(FormatsE2eTest, WithFormatsMp3AFolderShowsAndPlaysItsMp3FilesAlone) {
 }
 
 // An album that mixes formats and rates (an MP3 at 44.1 kHz, a FLAC at 48 kHz, an Opus file)
-// plays through in its order, with no silence and no step at its joins above its tones' own.
+// plays through in its order, with no silence, and the FLAC converted to the mix rate is its
+// tone to its first and last frames: no click where it joins the others.
 TEST_F(FormatsE2eTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughWithoutAGapOrAClick) {
     const fs::path folder = dir.path() / "music" / "Mixed";
     fs::create_directories(folder);
@@ -374,7 +375,7 @@ TEST_F(FormatsE2eTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughWithoutAGapOrACl
     const fs::path wav = dir.path() / "mixed.wav";
     const Outcome o = Run({"--headless", "--audio-out", wav.string(), "--script",
                            Script("wait 500\n" + CENTRE + "wait 100\n" + CENTRE + "wait 100\n" +
-                                  CENTRE + "wait 7000\n")
+                                  CENTRE + "wait 5000\n")
                                .string()});
     ASSERT_EQ(o.status, 0) << o.err;
     const auto heard = ReadWav(wav);
@@ -382,8 +383,8 @@ TEST_F(FormatsE2eTest, AnAlbumOfMixedFormatsAndRatesPlaysThroughWithoutAGapOrACl
     const MixedHeard h = HearMixedAlbum(Left(heard->samples), heard->rate);
     EXPECT_EQ(h.tones, std::vector<int>(std::begin(kMixedTones), std::end(kMixedTones)));
     EXPECT_LE(h.longestGap, 1u);
-    EXPECT_LE(h.largestStep, kMixedLargestStep);
-    EXPECT_NEAR(static_cast<double>(h.frames) / heard->rate, 6.0, 0.01);
+    EXPECT_LE(h.flacError, kMixedFlacError) << "the rate conversion starts and ends it whole";
+    EXPECT_NEAR(static_cast<double>(h.frames) / heard->rate, kMixedAlbumSeconds, 0.01);
 }
 
 }  // namespace

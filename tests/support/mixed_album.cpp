@@ -13,7 +13,7 @@ namespace gyrola::test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSeconds = 2.0;
+constexpr double kSeconds = kMixedTrackSeconds;
 constexpr double kAmplitude = 0.5;
 constexpr int kWindowMs = 50;  // the tone is told in windows this long
 
@@ -24,17 +24,24 @@ struct Part {
 constexpr Part kParts[] = {
     {"01 Tone.mp3", 44100}, {"02 Tone.flac", 48000}, {"03 Tone.opus", 48000}};
 
+// The album's tone `t` seconds from its start, at full scale 32767.
+double ToneAt(double t) {
+    double phase = 0;
+    std::size_t k = 0;
+    for (; k + 1 < std::size(kMixedTones) && t >= kSeconds; ++k, t -= kSeconds) {
+        phase += 2 * kPi * kMixedTones[k] * kSeconds;
+    }
+    return kAmplitude * 32767 * std::sin(phase + 2 * kPi * kMixedTones[k] * t);
+}
+
 // Track `k`: its tone from the phase the tracks before it end at, sampled at its own rate.
 fixtures::Pcm TonePart(std::size_t k) {
-    double phase = 0;
-    for (std::size_t i = 0; i < k; ++i) phase += 2 * kPi * kMixedTones[i] * kSeconds;
     const int rate = kParts[k].rate;
     const auto frames = static_cast<std::int64_t>(kSeconds * rate);
     fixtures::Pcm pcm{rate, 2, {}};
     for (std::int64_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const auto v = static_cast<std::int16_t>(
-            std::lround(kAmplitude * 32767 * std::sin(phase + 2 * kPi * kMixedTones[k] * t)));
+        const double t = static_cast<double>(k) * kSeconds + static_cast<double>(i) / rate;
+        const auto v = static_cast<std::int16_t>(std::lround(ToneAt(t)));
         pcm.samples.push_back(v);
         pcm.samples.push_back(v);
     }
@@ -74,7 +81,29 @@ MixedHeard HearMixedAlbum(std::span<const std::int16_t> heard, int rate) {
     for (std::size_t i = 0; i < album.size(); ++i) {
         gap = album[i] == 0 ? gap + 1 : 0;
         h.longestGap = std::max(h.longestGap, gap);
-        if (i > 0) h.largestStep = std::max(h.largestStep, std::abs(album[i] - album[i - 1]));
+    }
+    // The album's first frame: the tone's first sample is 0, so its first loud one lies a few
+    // frames on; the offset that fits the first track's tone best tells.
+    const auto start = static_cast<long>(first - heard.begin());
+    const auto errorAt = [&](long at, long frame) {
+        return std::abs(double(heard[static_cast<std::size_t>(at + frame)]) -
+                        ToneAt(double(frame) / rate));
+    };
+    long best = 0;
+    double bestError = 1e9;
+    for (long offset = -4; offset <= 0; ++offset) {
+        if (start + offset < 0) continue;
+        double error = 0;
+        for (long f = rate / 10; f < rate / 5; ++f)
+            error = std::max(error, errorAt(start + offset, f));
+        if (error < bestError) best = offset, bestError = error;
+    }
+    const long from = static_cast<long>(kSeconds * rate);
+    const long to = std::min(static_cast<long>(2 * kSeconds * rate),
+                             static_cast<long>(heard.size()) - (start + best));
+    for (long f = from; f < to; ++f) {
+        h.flacError =
+            std::max(h.flacError, static_cast<int>(std::lround(errorAt(start + best, f))));
     }
     // The tone of each window by its zero crossings: a window that holds a join is neither.
     const std::size_t window = static_cast<std::size_t>(rate) * kWindowMs / 1000;

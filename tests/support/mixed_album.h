@@ -1,7 +1,9 @@
 // An album of three formats at two rates, as a library holds them side by side: an MP3 at
 // 44.1 kHz, a FLAC at 48 kHz and an Opus file, each a tone of its own whose phase runs on from
-// the last, so that the joined album has no step but a tone's own wherever it is cut; and what
-// a recording of it tells: the tones in their order, silence and steps.
+// the last, each cut in mid-swing; and what a recording of it at 44.1 kHz tells: the tones in
+// their order, silence, and how far the FLAC, heard through the rate conversion, stands from
+// its tone, its first and last frames included. The lossy formats' own edges (an encoder's
+// approximation of a tone cut off) are theirs; the lossless one shows what the player adds.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +13,14 @@
 
 namespace gyrola::test {
 
-/// The tones of the tracks, in order, in Hz; each lasts two seconds, at half scale.
+/// The tones of the tracks, in order, in Hz, at half scale; and how long each lasts: short, so
+/// that a recording of the album in real time is soon done.
 inline constexpr int kMixedTones[] = {441, 551, 661};
-/// The largest step between neighbouring frames of the highest tone heard at 44.1 kHz, and a
-/// little for what the lossy formats and the rate conversion change.
-inline constexpr int kMixedLargestStep = 1543 + 200;
+inline constexpr double kMixedTrackSeconds = 1.2;
+inline constexpr double kMixedAlbumSeconds = 3 * kMixedTrackSeconds;
+/// How far the FLAC heard at 44.1 kHz may stand from its tone: its 16 bits and the rate
+/// conversion's own error.
+inline constexpr int kMixedFlacError = 8;
 
 /// The three tracks ("01 Tone.mp3", "02 Tone.flac", "03 Tone.opus"), made once in the build
 /// folder's fixtures.
@@ -24,7 +29,7 @@ std::vector<std::filesystem::path> MixedAlbum();
 struct MixedHeard {
     std::vector<int> tones;      // the tones heard from the first sound on, in order
     std::size_t longestGap = 0;  // the longest run of silent frames within the album
-    int largestStep = 0;         // between neighbouring frames, within the album
+    int flacError = 0;           // the FLAC's largest difference from its tone
     std::size_t frames = 0;      // from the first sound to the last
 };
 
