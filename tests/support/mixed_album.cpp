@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "support/fixture_once.h"
 #include "tools/audio/encoder.h"
@@ -16,6 +17,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSeconds = kMixedTrackSeconds;
 constexpr double kAmplitude = 0.5;
 constexpr int kWindowMs = 50;  // the tone is told in windows this long
+// Named by the tracks' length: a build folder's fixtures of another length are not taken.
+const std::string kFixtureFolder = "mixed_" + std::to_string(std::lround(kSeconds * 1000)) + "ms";
 
 struct Part {
     const char* name;
@@ -53,18 +56,20 @@ fixtures::Pcm TonePart(std::size_t k) {
 std::vector<std::filesystem::path> MixedAlbum() {
     std::vector<std::filesystem::path> tracks;
     for (std::size_t k = 0; k < std::size(kParts); ++k) {
-        tracks.push_back(FixtureOnce("mixed", kParts[k].name, [&](const std::filesystem::path& f) {
-            const fixtures::Pcm pcm = TonePart(k);
-            if (k == 0) {
-                fixtures::EncodeMp3(pcm, f, {"-b", "192", "--cbr"});
-            } else if (k == 1) {
-                fixtures::EncodeWith(pcm, f, {"flac", "-s", "-f", "-o", "{out}", "{in}"}, "flac");
-            } else {
-                fixtures::EncodeWith(pcm, f,
-                                     {"opusenc", "--quiet", "--bitrate", "160", "{in}", "{out}"},
-                                     "opus-tools");
-            }
-        }));
+        tracks.push_back(
+            FixtureOnce(kFixtureFolder, kParts[k].name, [&](const std::filesystem::path& f) {
+                const fixtures::Pcm pcm = TonePart(k);
+                if (k == 0) {
+                    fixtures::EncodeMp3(pcm, f, {"-b", "192", "--cbr"});
+                } else if (k == 1) {
+                    fixtures::EncodeWith(pcm, f, {"flac", "-s", "-f", "-o", "{out}", "{in}"},
+                                         "flac");
+                } else {
+                    fixtures::EncodeWith(
+                        pcm, f, {"opusenc", "--quiet", "--bitrate", "160", "{in}", "{out}"},
+                        "opus-tools");
+                }
+            }));
     }
     return tracks;
 }
