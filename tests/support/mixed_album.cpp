@@ -18,7 +18,12 @@ constexpr double kSeconds = kMixedTrackSeconds;
 constexpr double kAmplitude = 0.5;
 constexpr int kWindowMs = 50;  // the tone is told in windows this long
 // Named by the tracks' length: a build folder's fixtures of another length are not taken.
-const std::string kFixtureFolder = "mixed_" + std::to_string(std::lround(kSeconds * 1000)) + "ms";
+std::string FixtureFolder() {
+    std::string folder = "mixed_";  // appended, not `"..." + string` (g++ 12's -Wrestrict)
+    folder += std::to_string(std::lround(kSeconds * 1000));
+    folder += "ms";
+    return folder;
+}
 
 struct Part {
     const char* name;
@@ -57,7 +62,7 @@ std::vector<std::filesystem::path> MixedAlbum() {
     std::vector<std::filesystem::path> tracks;
     for (std::size_t k = 0; k < std::size(kParts); ++k) {
         tracks.push_back(
-            FixtureOnce(kFixtureFolder, kParts[k].name, [&](const std::filesystem::path& f) {
+            FixtureOnce(FixtureFolder(), kParts[k].name, [&](const std::filesystem::path& f) {
                 const fixtures::Pcm pcm = TonePart(k);
                 if (k == 0) {
                     fixtures::EncodeMp3(pcm, f, {"-b", "192", "--cbr"});
