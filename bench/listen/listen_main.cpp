@@ -202,7 +202,9 @@ Joins MeasureJoins(const std::vector<std::int16_t>& heard,
         sum += static_cast<long>(track.size());
         std::size_t at = 0;
         bool found = false;
-        for (long d = -4000; d <= 4000 && !found; ++d) {
+        // The nearest place first: a lossless decode of a tone fits every period of it.
+        for (long step = 0; step <= 8000 && !found; ++step) {
+            const long d = step % 2 ? (step + 1) / 2 : -step / 2;
             const long start = static_cast<long>(expected) + d;
             if (start < 0 || static_cast<std::size_t>(start) + track.size() > heard.size())
                 continue;

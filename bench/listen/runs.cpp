@@ -182,10 +182,21 @@ Recording Reference(const std::filesystem::path& file, int rate,
     } else if (ext == ".ogg") {
         Run({"oggdec", "-Q", "-o", out, in}, work);
     } else if (ext == ".opus") {
-        Run({"opusdec", "--quiet", "--rate", "48000", in, out}, work);
+        Run({"opusdec", "--quiet", "--rate", "48000", "--no-dither", in, out}, work);
     } else if (ext == ".m4a") {
+        // FFmpeg 5.1's command line cuts an MP4's encoder delay but not its padding: its decode
+        // is cut at the stream's own length, as the edit list gives it.
+        const auto length = work / "reference-length.txt";
+        Run({"sh", "-c",
+             "ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts "
+             "-of default=nw=1:nk=1 \"$0\" >\"$1\"",
+             in, length.string()},
+            work);
+        std::ifstream frames(length);
+        long long count = 0;
+        frames >> count;
         Run({"ffmpeg", "-v", "error", "-y", "-i", in, "-c:a", "pcm_s16le", "-map_metadata", "-1",
-             out},
+             "-af", "atrim=end_sample=" + std::to_string(count), out},
             work);
     } else {
         Run({"mpg123", "-q", "--stereo", "-w", out, in}, work);
