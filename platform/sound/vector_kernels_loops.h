@@ -13,11 +13,16 @@ namespace gyrola::device::sound {
 // the processor's rounding mode, to nearest with ties to even, in a loop that vectorises.
 inline constexpr float kRound = 12582912.0f;
 
-// Clipped as an integer, which vectorises where a clip of the float would branch. A mix of
-// all the channels at full gain stays far inside the int's range; beyond 2^22, where the
-// rounding is no longer exact, everything clips anyway.
+// Far beyond full scale, where everything clips: the float is held within it before it becomes
+// an integer, so that any value a hostile stream may decode to converts as defined. What is no
+// number at all is silence.
+inline constexpr float kFarBeyond = 65536.0f;
+
+// Clipped to 16 bits as an integer. The holding and the clip are minimum and maximum, which
+// vectorise where a branch would not.
 [[gnu::always_inline]] inline std::int16_t Quantise(float v) {
-    const int rounded = static_cast<int>((v + kRound) - kRound);
+    const float held = v == v ? std::min(std::max(v, -kFarBeyond), kFarBeyond) : 0.0f;
+    const int rounded = static_cast<int>((held + kRound) - kRound);
     return static_cast<std::int16_t>(std::clamp(rounded, -32768, 32767));
 }
 

@@ -28,7 +28,11 @@ namespace {
     const __m256 dither =
         _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), _mm256_set1_ps(1.0f / 65536.0f)),
                       _mm256_set1_ps(1.0f));
-    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(in), scale), dither));
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(in), scale), dither);
+    // Held within far beyond full scale, and no number at all taken for silence, as Quantise.
+    const __m256 held =
+        _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-kFarBeyond)), _mm256_set1_ps(kFarBeyond));
+    return _mm256_cvtps_epi32(_mm256_and_ps(held, _mm256_cmp_ps(v, v, _CMP_ORD_Q)));
 }
 
 [[gnu::target("avx2")]] void ToPcmDitheredAvx2(const float* in, float scale, std::uint64_t first,

@@ -3,6 +3,7 @@
 // rounds its float and 16-bit outputs apart), with no dither; any other gain is
 // dithered by no more than a step either way around the exact product.
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include "sound/vector_kernels.h"
@@ -81,9 +82,22 @@ TEST(SoundKernelTest, TheVectorLoopConvertsAsEachSampleAlone) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(-1.5f, 1.5f);
     for (float& sample : in) sample = level(random);
-    // Ties, and levels that clip even at the lowest scale, as a mix of many channels may.
-    const float edges[] = {0.0f,         1.0f,          -1.0f, 0.5f / 32768,
-                           2.5f / 32768, -2.5f / 32768, 40.0f, -40.0f};
+    // Ties, levels that clip even at the lowest scale, as a mix of many channels may, and what a
+    // hostile stream may decode to: far beyond any int, infinities, no number at all.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float edges[] = {0.0f,
+                           1.0f,
+                           -1.0f,
+                           0.5f / 32768,
+                           2.5f / 32768,
+                           -2.5f / 32768,
+                           40.0f,
+                           -40.0f,
+                           1e10f,
+                           -1e10f,
+                           inf,
+                           -inf,
+                           std::numeric_limits<float>::quiet_NaN()};
     std::copy(std::begin(edges), std::end(edges), in.begin() + 100);
     const device::sound::VectorKernels kernels = device::sound::SelectKernels();
     for (const float scale : {32768.0f, 32768.0f * 127 / 255, 32768.0f * 48}) {
@@ -96,6 +110,13 @@ TEST(SoundKernelTest, TheVectorLoopConvertsAsEachSampleAlone) {
             kernels.toPcmDithered(&in[i], scale, first + i, &alone, 1);
             ASSERT_EQ(whole[i], alone) << i;
         }
+        // Far beyond full scale clips with its sign; no number at all is silence, but for dither.
+        const std::size_t far = 100 + 8;
+        EXPECT_EQ(whole[far], 32767);
+        EXPECT_EQ(whole[far + 1], -32768);
+        EXPECT_EQ(whole[far + 2], 32767);
+        EXPECT_EQ(whole[far + 3], -32768);
+        EXPECT_LE(std::abs(whole[far + 4]), 1);
     }
 }
 
