@@ -13,6 +13,7 @@
 #include "support/process.h"
 #include "support/pulse_server.h"
 #include "support/read_file.h"
+#include "support/reference_decode.h"
 #include "support/spawn.h"
 #include "tools/audio/wav.h"
 
@@ -172,37 +173,11 @@ Recording Player::Server(const std::filesystem::path& storage, int rate, int vol
 
 Recording Reference(const std::filesystem::path& file, int rate,
                     const std::filesystem::path& work) {
-    const auto decoded = work / "reference.wav";
-    const auto converted = work / "reference-rate.wav";
-    const std::string ext = file.extension().string();
-    const std::string in = file.string();
-    const std::string out = decoded.string();
-    if (ext == ".flac") {
-        Run({"flac", "-s", "-d", "-f", "-o", out, in}, work);
-    } else if (ext == ".ogg") {
-        Run({"oggdec", "-Q", "-o", out, in}, work);
-    } else if (ext == ".opus") {
-        Run({"opusdec", "--quiet", "--rate", "48000", "--no-dither", in, out}, work);
-    } else if (ext == ".m4a") {
-        // FFmpeg 5.1's command line cuts an MP4's encoder delay but not its padding: its decode
-        // is cut at the stream's own length, as the edit list gives it.
-        const auto length = work / "reference-length.txt";
-        Run({"sh", "-c",
-             "ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts "
-             "-of default=nw=1:nk=1 \"$0\" >\"$1\"",
-             in, length.string()},
-            work);
-        std::ifstream frames(length);
-        long long count = 0;
-        frames >> count;
-        Run({"ffmpeg", "-v", "error", "-y", "-i", in, "-c:a", "pcm_s16le", "-map_metadata", "-1",
-             "-af", "atrim=end_sample=" + std::to_string(count), out},
-            work);
-    } else {
-        Run({"mpg123", "-q", "--stereo", "-w", out, in}, work);
-    }
-    fixtures::Pcm pcm = fixtures::ReadWav(decoded);
+    fixtures::Pcm pcm = test::ReferenceDecode(file, work);
     if (pcm.rate != rate) {
+        const auto decoded = work / "reference.wav";
+        const auto converted = work / "reference-rate.wav";
+        fixtures::WriteWav(decoded, pcm);
         Run({"sox", decoded.string(), "-r", std::to_string(rate), converted.string(), "rate", "-v"},
             work);
         pcm = fixtures::ReadWav(converted);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -16,6 +15,7 @@
 #include "support/album_check.h"
 #include "support/mixed_album.h"
 #include "support/png_reader.h"
+#include "support/reference_decode.h"
 #include "support/reference_picture.h"
 #include "support/wav_reader.h"
 #include "tools/audio/encoder.h"
@@ -104,36 +104,6 @@ void Encode(const fixtures::Pcm& pcm, const Track& t, const fs::path& out, bool 
     }
 }
 
-// The format's own decoder's output: interleaved 16-bit stereo at the file's rate.
-std::vector<std::int16_t> ReferenceDecode(const fs::path& file, const fs::path& scratch) {
-    const fs::path raw = scratch / (file.filename().string() + ".raw");
-    const std::string ext = file.extension().string();
-    if (ext == ".flac") {
-        fixtures::RunTool({"flac", "-s", "-d", "-f", "--force-raw-format", "--endian=little",
-                           "--sign=signed", "-o", raw.string(), file.string()},
-                          "flac");
-    } else if (ext == ".ogg") {
-        fixtures::RunTool({"oggdec", "-Q", "-R", "-o", raw.string(), file.string()},
-                          "vorbis-tools");
-    } else if (ext == ".opus") {
-        const fs::path wav = scratch / (file.filename().string() + ".wav");
-        fixtures::RunTool(
-            {"opusdec", "--quiet", "--rate", "48000", "--no-dither", file.string(), wav.string()},
-            "opus-tools");
-        fixtures::RunTool(
-            {"ffmpeg", "-v", "error", "-y", "-i", wav.string(), "-f", "s16le", raw.string()},
-            "ffmpeg");
-    } else {
-        fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-i", file.string(), "-f", "s16le",
-                           "-c:a", "pcm_s16le", raw.string()},
-                          "ffmpeg");
-    }
-    const std::string bytes = ReadFile(raw);
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
-
 class FormatsE2eTest : public E2eTest {
   protected:
     fs::path Shot(const std::string& name) const { return dir.path() / (name + ".png"); }
@@ -168,15 +138,8 @@ TEST_F(FormatsE2eTest, AFolderOfEveryFormatListsTagsAndPlaysEndToEndWithoutAGap)
         const fs::path file = formats / (t.stem + t.extension);
         Encode(Part(sweep, at, t.frames), t, file, t.stem == tracks.back().stem);
         at += t.frames;
-        references.push_back(ReferenceDecode(file, dir.path()));
+        references.push_back(ReferenceDecode(file, dir.path()).samples);
         const auto frames = static_cast<std::size_t>(t.frames);
-        if (t.extension == ".m4a") {
-            // FFmpeg 5.1's command line cuts an MP4's encoder delay but not its padding: its
-            // decode is the track, then less than a packet (1,024 or 4,096 frames) more.
-            ASSERT_GE(references.back().size(), 2 * frames);
-            ASSERT_LT(references.back().size(), 2 * (frames + 4096));
-            references.back().resize(2 * frames);
-        }
         ASSERT_EQ(references.back().size(), 2 * frames)
             << "the reference decoder gives the encoded length";
         fixtures::MakeMp3(twins / (t.stem + ".mp3"),

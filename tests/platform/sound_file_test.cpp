@@ -14,15 +14,21 @@ class SoundFileTest : public SoundTest {
         ++*static_cast<int*>(count);
         return 1;
     }
+
+    // The 10 s fixture, playing, with its ends counted in `ends`.
+    FSOUND_STREAM* PlayCountingEnds(int& ends) {
+        FSOUND_STREAM* stream = OpenFixture("cbr_44k_stereo");
+        if (!stream) return nullptr;
+        FSOUND_Stream_SetEndCallback(stream, &CountEnd, &ends);
+        EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+        return stream;
+    }
 };
 
 TEST_F(SoundFileTest, FileCutUnderAPlayingStreamIsReportedOnce) {
-    const std::string path = PlaceFixture("cbr_44k_stereo");
-    FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), kPlayerStreamMode, 0, 0);
-    ASSERT_NE(stream, nullptr);
     int ends = 0;
-    FSOUND_Stream_SetEndCallback(stream, &CountEnd, &ends);
-    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    FSOUND_STREAM* stream = PlayCountingEnds(ends);
+    ASSERT_NE(stream, nullptr);
     Run(1000);
     EXPECT_FALSE(FSOUND_File_HasFatalErrorOccurred());
     std::filesystem::resize_file(device_->storage() / "cbr_44k_stereo.mp3", 1000);
@@ -46,12 +52,9 @@ TEST_F(SoundFileTest, FileCutUnderAPlayingStreamIsReportedOnce) {
 TEST_F(SoundFileTest, FileRemovedOrReplacedUnderAPlayingStreamPlaysToItsEnd) {
     for (const bool replaced : {false, true}) {
         SCOPED_TRACE(replaced ? "replaced" : "removed");
-        const std::string path = PlaceFixture("cbr_44k_stereo");
-        FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), kPlayerStreamMode, 0, 0);
-        ASSERT_NE(stream, nullptr);
         int ends = 0;
-        FSOUND_Stream_SetEndCallback(stream, &CountEnd, &ends);
-        ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+        FSOUND_STREAM* stream = PlayCountingEnds(ends);
+        ASSERT_NE(stream, nullptr);
         Run(1000);
         const auto file = device_->storage() / "cbr_44k_stereo.mp3";
         std::filesystem::remove(file);
