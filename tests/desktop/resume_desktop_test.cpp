@@ -12,6 +12,7 @@
 #include "e2e/face_input.h"
 #include "support/png_reader.h"
 #include "support/read_file.h"
+#include "support/reference_picture.h"
 #include "support/resume_album.h"
 
 namespace gyrola::test {
@@ -22,15 +23,6 @@ using namespace std::chrono_literals;
 
 // The middle of the play panel's text line: the queue's place, "n/m", between the times.
 constexpr RECT QUEUE_PLACE = {100, PLAY_PANEL.bottom - 14, 140, PLAY_PANEL.bottom};
-
-std::vector<std::uint32_t> Area(const device::Image& shot, const RECT& area) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            pixels.push_back(shot.pixels[y * shot.width + x]);
-    }
-    return pixels;
-}
 
 class ResumeDesktopTest : public DesktopTest {
   protected:
@@ -173,10 +165,12 @@ TEST_F(ResumeDesktopTest, TheCloseButtonAndTheSessionsEndKeepWhatQuitKeeps) {
         const auto taken = ReadPng(shot);
         ASSERT_TRUE(taken);
         for (const RECT& area : {TRACK_PANEL, QUEUE_PLACE}) {
-            EXPECT_TRUE(Area(*taken, area) == Area(*want, area)) << "the track and 3/5";
+            EXPECT_TRUE(Crop(*taken, area).pixels == Crop(*want, area).pixels)
+                << "the track and 3/5";
         }
         if (!end.playing) {
-            EXPECT_TRUE(Area(*taken, PLAY_PANEL) == Area(*want, PLAY_PANEL)) << "at 1:23";
+            EXPECT_TRUE(Crop(*taken, PLAY_PANEL).pixels == Crop(*want, PLAY_PANEL).pixels)
+                << "at 1:23";
         }
         const auto heard = HeardTracks(WavLeft(wav));
         ASSERT_GE(heard.size(), 2u);

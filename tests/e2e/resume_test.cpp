@@ -12,6 +12,7 @@
 #include "e2e_run.h"
 #include "face_input.h"
 #include "support/png_reader.h"
+#include "support/reference_picture.h"
 #include "support/resume_album.h"
 
 namespace gyrola::test {
@@ -20,16 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string FORWARD = Tap(RectMiddle(FORWARD_BUTTON.area));
-
-// The pixels of `area` of a screenshot.
-std::vector<std::uint32_t> Area(const device::Image& shot, const RECT& area) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            pixels.push_back(shot.pixels[y * shot.width + x]);
-    }
-    return pixels;
-}
 
 // The middle of the play panel's text line: the queue's place, "n/m", between the times.
 constexpr RECT QUEUE_PLACE = {100, PLAY_PANEL.bottom - 14, 140, PLAY_PANEL.bottom};
@@ -95,7 +86,7 @@ TEST_F(ResumeE2eTest, AQuitIsTakenUpPausedAtItsPlaceInTheShuffledQueue) {
     ASSERT_TRUE(resumed) << o.err;
     ASSERT_TRUE(at123);
     for (const RECT& area : {STATUS_PANEL, TRACK_PANEL, QUEUE_PLACE}) {
-        EXPECT_TRUE(Area(*resumed, area) == Area(*at123, area))
+        EXPECT_TRUE(Crop(*resumed, area).pixels == Crop(*at123, area).pixels)
             << "the title and pause mark, the track, and 3/5, at " << area.top;
     }
     const auto second = HeardTracks(WavLeft(Wav("second")));
