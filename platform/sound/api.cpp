@@ -55,7 +55,8 @@ std::unique_ptr<Stream> OpenStream(std::string_view path, int offset, int length
     if (!source) return nullptr;
     std::unique_ptr<Decoder> decoder = OpenDecoder(std::move(*source), formats, error);
     if (!decoder) return nullptr;
-    if (decoder->length() == 0) {
+    // Less than a millisecond is no track: its length would read 0 ms.
+    if (decoder->length() * 1000 < decoder->rate()) {
         decoder->Fail("holds no audio");
         error = FMOD_ERR_FILE_FORMAT;
         return nullptr;
